@@ -1,0 +1,17 @@
+// Every module's element rows, registered once.
+#include "engine/element_registry.h"
+#include "ui/console.h"
+
+namespace tobik {
+
+void RegisterCoreElements();
+
+void RegisterAllElements() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterCoreElements();
+  RegisterConsoleElements();
+}
+
+}  // namespace tobik

@@ -1,0 +1,154 @@
+#include "engine/calls.h"
+
+#include <vector>
+
+#include "engine/compiler.h"
+
+namespace tobik {
+
+int32_t CallDepth = kMaxCallDepth;
+
+namespace {
+
+// ORDER Kind
+const int32_t kVariableIds[kKindCount] = {0, 43, 63, 51, 44, 48, 246, 49, 45, 46};
+// Frames are released in this order.
+const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::Icon, Kind::Map,
+                              Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
+
+FrameOps frameOps[kKindCount];
+
+const std::vector<ProgItem>& LocalTree() { return Program.image.trees[1]; }
+const std::vector<ProgItem>& CodeTree() { return Program.image.trees[2]; }
+
+Kind KindOfVariable(int32_t id, bool& found) {
+  found = true;
+  for (int k = 1; k < kKindCount; ++k)
+    if (kVariableIds[k] == id) return Kind(k);
+  found = false;
+  return Kind::Command;
+}
+
+// The direct child of the call item that is the argument of `declaration`.
+int32_t FindArgument(int32_t callIndex, int32_t declaration) {
+  int32_t found = -1;
+  ForEachChild(callIndex, [&](int32_t c) {
+    const ProgItem& child = CodeTree()[size_t(c)];
+    if (found < 0 && child.refSection == kSecLocal && child.refIndex == declaration && child.HasChildren() &&
+        Program.Info(kSecProgram)[size_t(c)].subtreeSize > 1)
+      found = c + 1;
+  });
+  return found;
+}
+
+// Emits the call item and the two frame headers for the function whose
+// local tree starts at `localRoot`.
+bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
+  const auto& locals = LocalTree();
+  if (localRoot < 0 || size_t(localRoot) >= locals.size()) return false;
+  const ProgItem& root = locals[size_t(localRoot)];
+  int32_t codeRoot = Program.Info(kSecLocal)[size_t(localRoot)].dataIndex;
+  if (root.dataSection != kSecProgram || codeRoot < 0 || size_t(codeRoot) >= CodeTree().size()) return false;
+  // Only roots of PROGRAM get a code start.
+  if (Program.Info(kSecProgram)[size_t(codeRoot)].parent != -1) return false;
+  if (kind != Kind::Command) return false;  // calls with results arrive with the value tables
+
+  int32_t start = EmitItem(AsAny(ExecCallProcedure), codeRoot, -1);
+  RememberCallItem(start);
+
+  int32_t headerA = EmitItem(AsAny(ExecManyCommands), -1);
+  std::vector<int32_t> firsts;
+  int32_t pushed[kKindCount] = {};
+  int32_t end = localRoot + Program.Info(kSecLocal)[size_t(localRoot)].subtreeSize;
+  for (int32_t j = localRoot; j < end; ++j) {
+    bool isVariable;
+    Kind k = KindOfVariable(locals[size_t(j)].elementId, isVariable);
+    if (!isVariable || !frameOps[int(k)].emitPush) continue;
+    int32_t argument = callIndex >= 0 && CodeTree()[size_t(callIndex)].HasChildren() ? FindArgument(callIndex, j) : -1;
+    int32_t first = Items.count;
+    int32_t entries = frameOps[int(k)].emitPush(j, argument);
+    if (Items.count == first) continue;
+    firsts.push_back(first);
+    ++Items.items[headerA].param;
+    pushed[int(k)] += entries;
+  }
+  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  Items.items[headerA].jump = Items.count - headerA;
+
+  int32_t headerB = EmitItem(AsAny(ExecManyCommands), -1);
+  firsts.clear();
+  for (Kind k : kReleaseOrder) {
+    if (!pushed[int(k)]) continue;
+    firsts.push_back(EmitItem(frameOps[int(k)].releaseFn, pushed[int(k)]));
+    ++Items.items[headerB].param;
+  }
+  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  Items.items[headerB].jump = Items.count - headerB;
+  return true;
+}
+
+}  // namespace
+
+void SetFrameOps(Kind kind, FrameOps ops) { frameOps[int(kind)] = ops; }
+
+int32_t VariableElementOf(Kind kind) { return kVariableIds[int(kind)]; }
+
+bool CompileCall(Kind kind, int32_t index) {
+  const ProgItem& item = CodeTree()[size_t(index)];
+  if (item.refSection == kSecGlobal) {
+    const auto& globals = Program.Tree(kSecGlobal);
+    if (item.refIndex < 0 || size_t(item.refIndex) >= globals.size()) return false;
+    const ProgItem& decl = globals[size_t(item.refIndex)];
+    if (decl.dataSection != kSecLocal) return false;
+    return CompileCallTo(kind, decl.dataIndex, index);
+  }
+  // A reference to a local root runs that body again on the current frame.
+  const auto& locals = LocalTree();
+  if (kind != Kind::Command || item.refIndex < 0 || size_t(item.refIndex) >= locals.size()) return false;
+  const ProgItem& root = locals[size_t(item.refIndex)];
+  int32_t codeRoot = Program.Info(kSecLocal)[size_t(item.refIndex)].dataIndex;
+  if (root.dataSection != kSecProgram || codeRoot < 0 || size_t(codeRoot) >= CodeTree().size() ||
+      Program.Info(kSecProgram)[size_t(codeRoot)].parent != -1)
+    return false;
+  RememberCallItem(EmitItem(AsAny(ExecSelfReference), codeRoot));
+  return true;
+}
+
+bool CompileMainCall() { return CompileCallTo(Kind::Command, 0, -1); }
+
+namespace {
+
+// Runs the body block that starts at item `codeStart`, within the depth limit.
+inline void RunBody(int32_t codeStart) {
+  if (--CallDepth >= 0) {
+    ExecItem* body = Items.items + codeStart;
+    CurrentItem = body + 1;
+    reinterpret_cast<CommandFn>(body->fn)();
+  }
+  ++CallDepth;
+}
+
+}  // namespace
+
+// The body can re-enter through further calls; everything needed after it
+// is taken from the item before the body runs.
+void ExecCallProcedure() {
+  ExecItem* self = Self();
+  ExecItem* headerA = CurrentItem;
+  ExecItem* headerB = headerA + headerA->jump;
+  RunCommand();  // evaluates the arguments and pushes the frame
+  RunBody(self->param);
+  StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
+  CurrentItem = headerB;
+  RunCommand();  // releases the frame
+  CurrentItem = headerB + headerB->jump;
+}
+
+void ExecSelfReference() {
+  ExecItem* next = CurrentItem;
+  RunBody(Self()->param);
+  CurrentItem = next;
+  StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
+}
+
+}  // namespace tobik

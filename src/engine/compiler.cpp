@@ -1,0 +1,269 @@
+#include "engine/compiler.h"
+
+#include <algorithm>
+
+#include "engine/calls.h"
+#include "engine/number_constant.h"
+#include "host/memory.h"
+
+namespace tobik {
+
+ItemArray Items;
+int32_t ProgramEntry = 0;
+LoadedProgram Program;
+ExecItem* CurrentItem = nullptr;
+uint32_t StopFlags = 0;
+ReferenceCompiler CompileVariableHook = nullptr;
+
+namespace {
+
+// Deeper trees than this do not compile: the executors recurse as deep as
+// the tree, and a program file must not be able to exhaust the stack.
+constexpr int kMaxCompileDepth = 1000;
+int compileDepth = 0;
+std::vector<int32_t> callItems;
+AnyFn emptyValueFn[kKindCount] = {};
+
+const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
+std::vector<ItemInfo>& CodeInfo() { return Program.info[2]; }
+
+bool IsDigitElement(int32_t id) { return id == 10 || (id >= 17 && id <= 28); }
+
+bool CompilePlain(Kind kind, int32_t index, const ElementRow& row);
+
+bool CompileBuiltIn(Kind kind, int32_t index, bool& handled) {
+  const ProgItem& item = Code()[size_t(index)];
+  handled = true;
+  if (kind == Kind::Number && (item.elementId == 16 || IsDigitElement(item.elementId))) {
+    double value;
+    if (!NumberConstantValue(Code(), CodeInfo(), index, value)) return false;
+    EmitNumberConstant(value);
+    return true;
+  }
+  handled = false;
+  return false;
+}
+
+bool CompileElement(Kind kind, int32_t index) {
+  const ProgItem& item = Code()[size_t(index)];
+  if (item.refSection == kSecGlobal || item.refSection == kSecLocal) {
+    if (item.elementId == 47) return CompileCall(kind, index);
+    return CompileVariableHook && CompileVariableHook(kind, index);
+  }
+  bool handled;
+  bool ok = CompileBuiltIn(kind, index, handled);
+  if (handled) return ok;
+  const ElementRow* row = FindElement(item.elementId, kind);
+  return row && CompilePlain(kind, index, *row);
+}
+
+bool CompilePlain(Kind, int32_t index, const ElementRow& row) {
+  switch (row.shape) {
+    case Shape::Plain:
+      EmitItem(row.fn, row.param);
+      return true;
+    case Shape::Operand:
+      return EmitWithOperand(row.operands[0].kind, index, row.fn, row.param);
+    case Shape::Positional: {
+      EmitItem(row.fn, row.param);
+      int k = 0;
+      bool ok = true;
+      ForEachChild(index, [&](int32_t c) {
+        if (!ok || k >= row.operandCount || Code()[size_t(c)].IsOff()) return;
+        const Operand& op = row.operands[k++];
+        if (CompileAs(op.kind, c)) return;
+        if (op.required) ok = false;
+        else EmitDefault(op.kind, op.fallback);
+      });
+      for (; ok && k < row.operandCount; ++k) {
+        const Operand& op = row.operands[k];
+        if (op.required) ok = false;
+        else EmitDefault(op.kind, op.fallback);
+      }
+      return ok;
+    }
+    case Shape::Roles: {
+      EmitItem(row.fn, row.param);
+      for (int k = 0; k < row.operandCount; ++k) {
+        const Operand& op = row.operands[k];
+        if (!CompileChildOperand(op.kind, index, op.role, op.fallback, op.required)) return false;
+      }
+      return true;
+    }
+    case Shape::Nary:
+      return CompileBlock(index, row.operands[0].kind, row.fn, row.oneFn ? row.oneFn : row.fn);
+    case Shape::Custom:
+      return row.compile(index, row);
+  }
+  return false;
+}
+
+// Walks the children of `index` for a block, entering groups.
+void CompileBlockChildren(int32_t index, Kind childKind, int32_t header, std::vector<int32_t>& firsts) {
+  ForEachChild(index, [&](int32_t c) {
+    const ProgItem& child = Code()[size_t(c)];
+    if (child.elementId == 1 && child.HasChildren() && !child.IsOff() && child.refSection != kSecGlobal &&
+        child.refSection != kSecLocal) {
+      if (compileDepth >= kMaxCompileDepth) return;
+      ++compileDepth;
+      CompileBlockChildren(c, childKind, header, firsts);
+      --compileDepth;
+      return;
+    }
+    int32_t start = Items.count;
+    if (!CompileAs(childKind, c)) return;
+    ++Items.items[header].param;
+    firsts.push_back(start);
+  });
+}
+
+}  // namespace
+
+int32_t EmitItem(AnyFn fn, int32_t param, int32_t data) {
+  if (Items.count >= Items.capacity) {
+    int32_t capacity = Items.capacity + 256;
+    Items.items = static_cast<ExecItem*>(MemRealloc(Items.items, sizeof(ExecItem) * size_t(capacity)));
+    Items.capacity = capacity;
+  }
+  ExecItem& it = Items.items[Items.count];
+  it.fn = fn;
+  it.param = param;
+  it.data = data;
+  it.jump = 0;
+  return Items.count++;
+}
+
+void EmitNumberConstant(double value) {
+  int32_t i = EmitItem(AsAny(ExecNumberConstant));
+  std::memcpy(&Items.items[i].param, &value, sizeof value);
+}
+
+void SetEmptyValueExecutor(Kind kind, AnyFn fn) { emptyValueFn[int(kind)] = fn; }
+
+void EmitDefault(Kind kind, double fallback) {
+  switch (kind) {
+    case Kind::Command: EmitItem(AsAny(ExecDoNothing)); return;
+    case Kind::Number: EmitNumberConstant(fallback); return;
+    case Kind::Logical: EmitItem(fallback != 0 ? AsAny(ExecTrue) : AsAny(ExecFalse)); return;
+    default: EmitItem(emptyValueFn[int(kind)] ? emptyValueFn[int(kind)] : AsAny(ExecDoNothing)); return;
+  }
+}
+
+void RollbackTo(int32_t count) {
+  Items.count = count;
+  while (!callItems.empty() && callItems.back() >= count) callItems.pop_back();
+}
+
+void RememberCallItem(int32_t item) { callItems.push_back(item); }
+
+bool CompileAs(Kind kind, int32_t index) {
+  if (index < 0 || size_t(index) >= Code().size()) return false;
+  if (Code()[size_t(index)].IsOff()) return false;
+  if (compileDepth >= kMaxCompileDepth) return false;
+  int32_t start = Items.count;
+  ++compileDepth;
+  bool ok = CompileElement(kind, index);
+  --compileDepth;
+  if (!ok) RollbackTo(start);
+  return ok;
+}
+
+bool EmitWithOperand(Kind kind, int32_t index, AnyFn fn, int32_t param, int32_t data) {
+  int32_t start = EmitItem(fn, param, data);
+  if (!Code()[size_t(index)].HasChildren() || CodeInfo()[size_t(index)].subtreeSize < 2 ||
+      !CompileAs(kind, index + 1)) {
+    RollbackTo(start);
+    return false;
+  }
+  return true;
+}
+
+bool CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback, bool required) {
+  bool done = false;
+  ForEachChild(index, [&](int32_t c) {
+    const ProgItem& child = Code()[size_t(c)];
+    if (done || child.elementId != role || child.IsOff() || CodeInfo()[size_t(c)].subtreeSize < 2) return;
+    done = CompileAs(kind, c + 1);
+  });
+  if (!done && !required) EmitDefault(kind, fallback);
+  return done || !required;
+}
+
+void CompileChildBlock(int32_t index, int32_t role) {
+  int32_t start = Items.count;
+  bool done = false;
+  ForEachChild(index, [&](int32_t c) {
+    const ProgItem& child = Code()[size_t(c)];
+    if (done || child.elementId != role || child.IsOff() || CodeInfo()[size_t(c)].subtreeSize < 2) return;
+    done = CompileBlock(c, Kind::Command, AsAny(ExecManyCommands), AsAny(ExecOneCommand));
+  });
+  if (!done) EmitItem(AsAny(ExecDoNothing));
+  Items.items[start].jump = Items.count - start;
+}
+
+bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn) {
+  int32_t header = EmitItem(manyFn, -1);
+  std::vector<int32_t> firsts;
+  CompileBlockChildren(index, childKind, header, firsts);
+  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  if (firsts.empty()) {
+    RollbackTo(header);
+    if (childKind != Kind::Command) return false;
+    EmitItem(AsAny(ExecDoNothing));
+    return true;
+  }
+  if (Items.items[header].param == 0) Items.items[header].fn = oneFn;
+  return true;
+}
+
+void FreeItems() {
+  MemFree(Items.items);
+  Items = ItemArray();
+  callItems.clear();
+  ProgramEntry = 0;
+}
+
+void CompileProgram() {
+  FreeItems();
+  compileDepth = 0;
+  const auto& code = Code();
+  auto& info = CodeInfo();
+  for (int32_t r = 0; r < int32_t(code.size()); r += info[size_t(r)].subtreeSize) {
+    info[size_t(r)].codeStart = Items.count;
+    CompileBlock(r, Kind::Command, AsAny(ExecManyCommands), AsAny(ExecOneCommand));
+  }
+  ProgramEntry = Items.count;
+  if (!CompileMainCall()) ProgramEntry = 0;
+  for (int32_t i : callItems) {
+    ExecItem& it = Items.items[i];
+    it.param = info[size_t(it.param)].codeStart;
+  }
+  callItems.clear();
+}
+
+void ExecManyCommands() {
+  int32_t n = Self()->param;
+  for (int32_t i = 0; i <= n; ++i) {
+    if (StopFlags) {
+      CurrentItem += CurrentItem->jump;
+      return;
+    }
+    RunCommand();
+  }
+}
+
+void ExecOneCommand() {
+  if (StopFlags) {
+    CurrentItem += CurrentItem->jump;
+    return;
+  }
+  RunCommand();
+}
+
+void ExecDoNothing() {}
+
+double ExecNumberConstant() { return Self()->Constant(); }
+uint8_t ExecTrue() { return 1; }
+uint8_t ExecFalse() { return 0; }
+
+}  // namespace tobik

@@ -1,0 +1,76 @@
+// Compiles the three element trees into one flat array of threaded items.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/element_registry.h"
+#include "engine/exec_item.h"
+#include "engine/item_info.h"
+#include "program/program_image.h"
+
+namespace tobik {
+
+struct ItemArray {
+  ExecItem* items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+};
+extern ItemArray Items;
+extern int32_t ProgramEntry;
+
+// The loaded program: the file image and the working tables of its trees.
+struct LoadedProgram {
+  ProgramImage image;
+  std::vector<ItemInfo> info[3];  // GLOBAL, LOCAL, PROGRAM
+
+  const std::vector<ProgItem>& Tree(int section) const { return image.trees[section - kSecGlobal]; }
+  std::vector<ItemInfo>& Info(int section) { return info[section - kSecGlobal]; }
+};
+extern LoadedProgram Program;
+
+// Shared compile operations. Every one that fails leaves the item count as
+// it was.
+int32_t EmitItem(AnyFn fn, int32_t param = 0, int32_t data = -1);
+void EmitNumberConstant(double value);
+void EmitDefault(Kind kind, double fallback);
+bool CompileAs(Kind kind, int32_t index);
+bool EmitWithOperand(Kind kind, int32_t index, AnyFn fn, int32_t param = 0, int32_t data = -1);
+// Emits the default when no child of the role compiles; with `required`
+// fails instead.
+bool CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback, bool required = false);
+void CompileChildBlock(int32_t index, int32_t role);
+bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn);
+void RollbackTo(int32_t count);
+
+// Calls: remembered so that their param (a PROGRAM record) becomes the
+// code start once every function is compiled.
+void RememberCallItem(int32_t item);
+
+// Children of a PROGRAM record, switched-off ones included.
+template <class F>
+void ForEachChild(int32_t index, F f) {
+  const auto& info = Program.Info(kSecProgram);
+  int32_t end = index + info[size_t(index)].subtreeSize;
+  for (int32_t c = index + 1; c < end; c += info[size_t(c)].subtreeSize) f(c);
+}
+
+// Empty-value executors of the value kinds, set by the module of each kind.
+void SetEmptyValueExecutor(Kind kind, AnyFn fn);
+
+// Compiles every function and the program entry; resets the item array.
+void CompileProgram();
+void FreeItems();
+
+// Optional compile operations filled in by the modules that own them.
+using ReferenceCompiler = bool (*)(Kind kind, int32_t index);
+extern ReferenceCompiler CompileVariableHook;  // uses of declarations
+
+// Executors of the framework.
+void ExecManyCommands();
+void ExecOneCommand();
+void ExecDoNothing();
+double ExecNumberConstant();
+uint8_t ExecTrue();
+uint8_t ExecFalse();
+
+}  // namespace tobik

@@ -1,0 +1,32 @@
+#include "engine/element_registry.h"
+
+#include <vector>
+
+namespace tobik {
+
+namespace {
+
+std::vector<const ElementRow*> rowsByKind[kKindCount];
+
+}  // namespace
+
+void RegisterElements(std::span<const ElementRow> rows) {
+  for (const ElementRow& row : rows) {
+    auto& table = rowsByKind[int(row.kind)];
+    if (table.size() <= size_t(row.id)) table.resize(size_t(row.id) + 1, nullptr);
+    table[size_t(row.id)] = &row;
+  }
+}
+
+const ElementRow* FindElement(int32_t id, Kind kind) {
+  const auto& table = rowsByKind[int(kind)];
+  return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr;
+}
+
+const char* KindName(Kind kind) {
+  static const char* const kNames[kKindCount] = {"command", "number",  "logical", "text",  "icon",
+                                                 "map",     "picture", "sprite",  "sound", "music"};
+  return kNames[int(kind)];
+}
+
+}  // namespace tobik

@@ -1,0 +1,54 @@
+// The element library as data: each subsystem registers one row per
+// element and value kind; the compile operations look rows up here.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "engine/exec_item.h"
+
+namespace tobik {
+
+// The value kinds of compile operations. ORDER Kind: kKindVariableIds.
+enum class Kind : uint8_t { Command, Number, Logical, Text, Icon, Map, Picture, Sprite, Sound, Music };
+constexpr int kKindCount = 10;
+
+enum class Shape : uint8_t {
+  Plain,       // no operands
+  Operand,     // the first child is the one operand; the element needs it
+  Positional,  // children in order, each with its default
+  Roles,       // operands in named child roles, each with its default
+  Nary,        // every child is an operand (CompileBlock)
+  Custom,      // the row's compile hook emits everything
+};
+
+struct Operand {
+  Kind kind;
+  int32_t role = 0;       // Roles: the child element that holds the operand
+  double fallback = 0;    // default of a number or logical operand
+  bool required = false;  // no default: the element does not compile without it
+};
+
+struct ElementRow;
+using CompileHook = bool (*)(int32_t index, const ElementRow& row);
+
+struct ElementRow {
+  int32_t id;
+  Kind kind;
+  Shape shape;
+  AnyFn fn;
+  const Operand* operands = nullptr;
+  uint8_t operandCount = 0;
+  AnyFn oneFn = nullptr;  // Nary: the executor when exactly one operand compiled
+  CompileHook compile = nullptr;
+  int32_t param = 0;      // fixed param of the emitted item
+  const char* meaning = "";
+};
+
+void RegisterElements(std::span<const ElementRow> rows);
+const ElementRow* FindElement(int32_t id, Kind kind);
+// Every module's rows; safe to call more than once.
+void RegisterAllElements();
+
+const char* KindName(Kind kind);
+
+}  // namespace tobik

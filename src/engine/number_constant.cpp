@@ -1,0 +1,52 @@
+#include "engine/number_constant.h"
+
+#include "engine/number_text.h"
+#include "engine/value_tables.h"
+
+namespace tobik {
+
+namespace {
+
+char DigitChar(int32_t id) {
+  if (id == 10) return '-';
+  if (id >= 17 && id <= 26) return char('0' + id - 17);
+  if (id == 27) return '.';
+  if (id == 28) return 'E';
+  return 0;
+}
+
+}  // namespace
+
+bool NumberConstantText(const std::vector<ProgItem>& tree, const std::vector<ItemInfo>& info, int32_t index,
+                        std::string& text) {
+  text.clear();
+  const ProgItem& item = tree[size_t(index)];
+  // A digit element on its own stands for its character.
+  if (char c = DigitChar(item.elementId)) text += c;
+  int32_t end = index + info[size_t(index)].subtreeSize;
+  for (int32_t d = index + 1; d < end;) {
+    const ProgItem& child = tree[size_t(d)];
+    if (child.IsOff()) {
+      d += info[size_t(d)].subtreeSize;
+      continue;
+    }
+    if (char c = DigitChar(child.elementId)) text += c;
+    ++d;
+  }
+  if (text.empty() && item.name != -1) {
+    if (item.name < 0 || size_t(item.name) >= Values.texts.size()) return false;
+    text = std::string(Values.texts[size_t(item.name)].View());
+  }
+  if (text == "-") text = "-1";
+  return true;
+}
+
+bool NumberConstantValue(const std::vector<ProgItem>& tree, const std::vector<ItemInfo>& info, int32_t index,
+                         double& value) {
+  std::string text;
+  if (!NumberConstantText(tree, info, index, text)) return false;
+  value = ParseNumber(text);
+  return true;
+}
+
+}  // namespace tobik

@@ -1,0 +1,79 @@
+#include "host/codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tobik {
+
+namespace {
+
+std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage); }
+
+// Converts one character at a time so that undefined bytes can be replaced.
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool replace) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == (iconv_t)-1) {
+    if (!replace) return false;
+    out.assign(in);
+    return true;
+  }
+  out.clear();
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char buf[256];
+  bool ok = true;
+  while (srcLeft > 0) {
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buf, dst - buf);
+    if (r == (size_t)-1 && errno != E2BIG) {
+      if (!replace) { ok = false; break; }
+      out.append("\xEF\xBF\xBD");
+      ++src;
+      --srcLeft;
+    }
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::string_view bytes, uint32_t codePage) {
+  bool ascii = true;
+  for (unsigned char c : bytes) ascii &= c < 0x80;
+  if (ascii) return std::string(bytes);
+  std::string out;
+  Convert("UTF-8", IconvName(codePage).c_str(), bytes, out, true);
+  return out;
+}
+
+void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out) {
+  if (FromUtf8(utf8, codePage, out)) return;
+  // Character by character: each UTF-8 sequence either converts or becomes '?'.
+  out.clear();
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    n = std::min(n, utf8.size() - i);
+    std::string one;
+    if (FromUtf8(utf8.substr(i, n), codePage, one)) out += one;
+    else out += '?';
+    i += n;
+  }
+}
+
+bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out) {
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii &= c < 0x80;
+  if (ascii) {
+    out.assign(utf8);
+    return true;
+  }
+  return Convert(IconvName(codePage).c_str(), "UTF-8", utf8, out, false);
+}
+
+}  // namespace tobik

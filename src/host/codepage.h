@@ -1,0 +1,19 @@
+// Conversions between the runtime's 8-bit code pages and UTF-8 at the edges.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tobik {
+
+// Bytes in Windows code page `codePage` to UTF-8; bytes the code page leaves
+// undefined become U+FFFD.
+std::string ToUtf8(std::string_view bytes, uint32_t codePage);
+// UTF-8 to the code page; false when a character has no place in it or the
+// input is not UTF-8.
+bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out);
+
+// As FromUtf8, but characters without a place become '?'.
+void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out);
+
+}  // namespace tobik

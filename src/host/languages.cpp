@@ -1,0 +1,171 @@
+#include "host/languages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tobik {
+
+namespace {
+
+const char* const kEnglishMessages[kMsgCount] = {
+    "Cancel", "All files", "Insufficient Memory",
+    "Sorry, this program will be terminated due to the insufficient memory!"};
+// Czech, Polish and Slovak in code page 1250, German in 1252.
+const char* const kCzechMessages[kMsgCount] = {
+    "Storno", "V\x9A" "echny soubory", "Nedostatek pam\xEC" "ti",
+    "Lituji, program bude ukon\xE8" "en z d\xF9" "vodu nedostatku pam\xEC" "ti!"};
+const char* const kGermanMessages[kMsgCount] = {
+    "Abbrechen", "Alle Dateien", "Speicherplatzmangel",
+    "Ich bedauere, das Programm wird wegen Speicherplatzmangel beendet!"};
+const char* const kPolishMessages[kMsgCount] = {
+    "Anuluj", "Wszystkie pliki", "Brak pami\xEA" "ci",
+    "\xAF" "a\xB3" "uj\xEA" ", program b\xEA" "dzie zako\xF1" "czeny z powodu braku pami\xEA" "ci!"};
+const char* const kSlovakMessages[kMsgCount] = {
+    "Storno", "V\x9A" "etky s\xFA" "bory", "Nedostatok pam\xE4" "ti",
+    "\xBC" "utujem, program bude ukon\xE8" "en\xFD" " z d\xF4" "vodu nedostatku pam\xE4" "ti!"};
+
+const LanguageRow kInitialTable[kLanguageRows] = {
+    {2, 1251, 204, kEnglishMessages},   {5, 1250, 238, kCzechMessages},
+    {6, 1252, 0, kEnglishMessages},     {7, 1252, 0, kGermanMessages},
+    {8, 1253, 161, kEnglishMessages},   {9, 1252, 0, kEnglishMessages},
+    {10, 1252, 0, kEnglishMessages},    {11, 1257, 186, kEnglishMessages},
+    {12, 1252, 0, kEnglishMessages},    {14, 1250, 238, kEnglishMessages},
+    {15, 1257, 186, kEnglishMessages},  {16, 1252, 0, kEnglishMessages},
+    {19, 1252, 0, kEnglishMessages},    {20, 1257, 186, kEnglishMessages},
+    {21, 1250, 238, kPolishMessages},   {22, 1252, 0, kEnglishMessages},
+    {24, 1251, 204, kEnglishMessages},  {25, 1251, 204, kEnglishMessages},
+    {26, 1250, 238, kEnglishMessages},  {27, 1250, 238, kSlovakMessages},
+    {28, 1253, 161, kEnglishMessages},  {29, 1257, 186, kEnglishMessages},
+    {31, 1254, 162, kEnglishMessages},
+};
+
+}  // namespace
+
+LanguageRow LanguageTable[kLanguageRows] = {};
+LanguageState Language;
+
+namespace {
+struct TableInit {
+  TableInit() { ResetLanguages(); }
+} tableInit;
+}  // namespace
+
+void ResetLanguages() {
+  for (int i = 0; i < kLanguageRows; ++i) LanguageTable[i] = kInitialTable[i];
+  Language = LanguageState();
+}
+
+int FindLanguageRow(uint32_t languageId) {
+  for (int i = 0; i < kLanguageRows; ++i)
+    if (LanguageTable[i].languageId == languageId) return i;
+  return -1;
+}
+
+uint32_t CharsetOfCodePage(uint32_t codePage) {
+  switch (codePage) {
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1252: return 0;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1256: return 178;
+    case 1257: return 186;
+    default: return 1;
+  }
+}
+
+void SetSystemCodePage(uint32_t codePage) {
+  Language.systemCharset = CharsetOfCodePage(codePage);
+  if (codePage == 1250 || codePage == 1253 || codePage == 1254 || codePage == 1256) {
+    LanguageTable[kRowEnglish].codePage = codePage;
+    LanguageTable[kRowEnglish].charset = CharsetOfCodePage(codePage);
+  }
+}
+
+int FallbackRowOf(int row) {
+  if (row == kRowCzech) return kRowSlovak;
+  if (row == kRowPolish || row == kRowSlovak) return kRowCzech;
+  return kRowEnglish;
+}
+
+void SelectLanguage(int row) {
+  if (row < 0 || row >= kLanguageRows) row = kRowEnglish;
+  Language.currentRow = row;
+  Language.currentId = LanguageTable[row].languageId;
+  Language.currentCodePage = LanguageTable[row].codePage;
+  Language.currentCharset = LanguageTable[row].charset;
+  Language.decimalSeparator = row == kRowEnglish ? '.' : ',';
+  Language.fallbackRow = FallbackRowOf(row);
+}
+
+const char* LanguageMessageText(LanguageMessage m) {
+  return LanguageTable[Language.currentRow].messages[m];
+}
+
+int ChooseStartupRow(uint32_t configured, uint32_t userDefault) {
+  uint32_t id = configured != 0 ? configured : (userDefault & 0xFF);
+  int row = FindLanguageRow(id);
+  return row < 0 ? kRowEnglish : row;
+}
+
+std::vector<std::string> KeyboardLayoutNames(uint32_t languageId) {
+  std::vector<std::string> names;
+  for (uint32_t v = languageId; v < 0x1C00 && names.size() < 7; v += 0x400) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    names.push_back(buf);
+  }
+  return names;
+}
+
+namespace {
+
+struct LocaleLanguage {
+  const char* code;
+  uint32_t id;
+  uint32_t codePage;
+};
+
+// Primary language ids and the ANSI code page of a system in that language.
+const LocaleLanguage kLocaleLanguages[] = {
+    {"ar", 1, 1256},  {"bg", 2, 1251},  {"ca", 3, 1252},  {"zh", 4, 936},   {"cs", 5, 1250},
+    {"da", 6, 1252},  {"de", 7, 1252},  {"el", 8, 1253},  {"en", 9, 1252},  {"es", 10, 1252},
+    {"fi", 11, 1252}, {"fr", 12, 1252}, {"he", 13, 1255}, {"hu", 14, 1250}, {"is", 15, 1252},
+    {"it", 16, 1252}, {"ja", 17, 932},  {"ko", 18, 949},  {"nl", 19, 1252}, {"no", 20, 1252},
+    {"nb", 20, 1252}, {"nn", 20, 1252}, {"pl", 21, 1250}, {"pt", 22, 1252}, {"ro", 24, 1250},
+    {"ru", 25, 1251}, {"hr", 26, 1250}, {"sr", 26, 1251}, {"sk", 27, 1250}, {"sq", 28, 1250},
+    {"sv", 29, 1252}, {"th", 30, 874},  {"tr", 31, 1254}, {"uk", 34, 1251}, {"be", 35, 1251},
+    {"sl", 36, 1250}, {"et", 37, 1257}, {"lv", 38, 1257}, {"lt", 39, 1257}, {"vi", 42, 1258},
+};
+
+const LocaleLanguage* FindLocale(const char* const* vars) {
+  for (const char* const* v = vars; *v; ++v) {
+    const char* value = std::getenv(*v);
+    if (!value || !*value) continue;
+    if (std::strcmp(value, "C") == 0 || std::strcmp(value, "POSIX") == 0) return nullptr;
+    for (const auto& l : kLocaleLanguages) {
+      size_t n = std::strlen(l.code);
+      if (std::strncmp(value, l.code, n) == 0 && (value[n] == 0 || value[n] == '_' || value[n] == '.' || value[n] == '@'))
+        return &l;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint32_t LocaleLanguageId() {
+  static const char* const vars[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
+  const LocaleLanguage* l = FindLocale(vars);
+  return l ? l->id : 9;
+}
+
+uint32_t LocaleCodePage() {
+  static const char* const vars[] = {"LC_ALL", "LC_CTYPE", "LANG", nullptr};
+  const LocaleLanguage* l = FindLocale(vars);
+  return l ? l->codePage : 1252;
+}
+
+}  // namespace tobik

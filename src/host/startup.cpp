@@ -1,0 +1,103 @@
+#include "host/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/calls.h"
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "host/constant_tables.h"
+#include "host/exit.h"
+#include "host/languages.h"
+#include "host/memory.h"
+#include "program/loader.h"
+#include "ui/console.h"
+
+namespace tobik {
+
+Text CommandLineText;
+Text ExePathText;
+std::vector<uint8_t> ProgramBytes;
+
+bool ParseLanguageSetting(const std::string& value, uint32_t& id) {
+  if (value.empty()) return false;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(value.c_str(), &end, value.rfind("0x", 0) == 0 ? 16 : 10);
+  if (*end || v > 0xFFFFFFFFull || value[0] == '-' || value[0] == '+' || value[0] == ' ') return false;
+  id = uint32_t(v);
+  return true;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (i) line += ' ';
+    bool quote = w.empty() || w.find_first_of(" \t\"") != std::string::npos;
+    if (!quote) {
+      line += w;
+      continue;
+    }
+    line += '"';
+    for (char c : w) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+    line += '"';
+  }
+  return line;
+}
+
+bool PrepareProgram(std::string& error) {
+  ProgramError perr;
+  if (!OpenProgramImage(ProgramBytes.data(), ProgramBytes.size(), Program.image, perr)) {
+    error = perr.message;
+    return false;
+  }
+  RegisterAllElements();
+  LoadProgram();
+  CompileProgram();
+  return true;
+}
+
+void StartProgram() {
+  StopFlags = 0;
+  CallDepth = kMaxCallDepth;
+  CurrentItem = Items.items + ProgramEntry;
+  if (Items.count > 0) RunCommand();
+}
+
+void StartUp(const StartOptions& options) {
+  // Stand-ins for the system facts: an NT-family system (60 ms timer) whose
+  // ANSI code page and user language come from the locale.
+  SetSystemCodePage(LocaleCodePage());
+  uint32_t configured = 0;
+  if (options.languageGiven || std::getenv("TOBIK_LANGUAGE")) {
+    std::string value = options.languageGiven ? options.language : std::getenv("TOBIK_LANGUAGE");
+    if (!ParseLanguageSetting(value, configured)) {
+      std::fprintf(stderr, "tobik: language setting \"%s\" is not a number; using the user's language\n",
+                   value.c_str());
+      configured = 0;
+    }
+  }
+  Language.startupRow = ChooseStartupRow(configured, LocaleLanguageId());
+  SelectLanguage(Language.startupRow);
+  if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
+  if (!MemInit()) Exit(kExitNoMemory);
+  TimerInterval_ms = 60;
+  LocalTime now = PlatformLocalTime();
+  RandomSeed = SeedFromTime(uint32_t(now.minute), uint32_t(now.second), uint32_t(now.millisecond), uint32_t(now.day));
+  ExePathText = Text(options.exePath);
+  BuildFactorialTable();
+  CommandLineText = Text(JoinCommandLine(options.words));
+  std::string error;
+  if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
+  if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);
+  if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
+  // Keyboard layouts follow the language only on a desktop; the headless
+  // backend keeps whatever the terminal has.
+  StartProgram();
+  ResetConsole();
+  PlatformDestroyMainWindow();
+  PlatformTerm();
+  Exit(ExitCode);
+}
+
+}  // namespace tobik

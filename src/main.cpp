@@ -1,0 +1,227 @@
+// tobik: runs programs, and turns them between their text and file forms.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/exit.h"
+#include "host/startup.h"
+#include "program/locate.h"
+#include "tools/program_text.h"
+
+using namespace tobik;
+
+namespace {
+
+const char kUsage[] =
+    "usage: tobik run [--headless] [--virtual-time] [--language ID] PROGRAM [ARGUMENTS...]\n"
+    "       tobik asm FILE.tobs -o FILE.tob\n"
+    "       tobik disasm FILE.tob [-o FILE.tobs]\n"
+    "       tobik pack PROGRAM -o NAME\n"
+    "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
+    "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
+
+std::string SelfPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  buf[n] = 0;
+  return buf;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error) {
+  std::string temp = path + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && executable) ok = chmod(temp.c_str(), 0755) == 0;
+  // Written next to the target and renamed, so that a failed write leaves
+  // any old file as it was.
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temp.c_str());
+  }
+  return ok;
+}
+
+// The program file of whatever the user named: text, executable or file.
+bool LoadProgramSource(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::vector<uint8_t> raw;
+  if (!ReadWholeFile(path, raw, error)) return false;
+  if (EndsWith(path, ".tobs")) {
+    std::string text(raw.begin(), raw.end());
+    return AssembleProgram(text, path, bytes, error);
+  }
+  if (raw.size() >= 2 && raw[0] == 'M' && raw[1] == 'Z') return ExtractPeSection(raw, ".tobprg", bytes, error);
+  bytes = std::move(raw);
+  return true;
+}
+
+bool LocateFromPath(const std::string& source, std::vector<uint8_t>& bytes, std::string& error) {
+  return LoadProgramSource(source, bytes, error);
+}
+
+bool LocatePacked(const std::string& source, std::vector<uint8_t>& bytes, std::string& error) {
+  if (ReadPackedProgram(source, bytes)) return true;
+  error = "the packed program in " + source + " cannot be read";
+  return false;
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "tobik: %s\n", what.c_str());
+  return 1;
+}
+
+// The executors recurse as deep as the program's trees and calls nest; a
+// larger stack than the usual 8 MB keeps deep programs safe. The limit is
+// raised once and the process started again so that it takes effect.
+void EnsureLargeStack(char** argv) {
+  const rlim_t want = rlim_t(1) << 30;
+  rlimit rl;
+  if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= want) return;
+  if (std::getenv("TOBIK_STACK_SET")) return;
+  rlim_t target = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want ? want : rl.rlim_max;
+  if (target <= rl.rlim_cur) return;
+  rl.rlim_cur = target;
+  if (setrlimit(RLIMIT_STACK, &rl) != 0) return;
+  setenv("TOBIK_STACK_SET", "1", 1);
+  std::string self = SelfPath();
+  if (!self.empty()) execv(self.c_str(), argv);
+}
+
+[[noreturn]] void RunProgram(StartOptions& options) { StartUp(options); }
+
+int CmdRun(int argc, char** argv, const std::string& self) {
+  StartOptions options;
+  int i = 2;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") options.platform.headless = true;
+    else if (a == "--virtual-time") options.platform.virtualTime = true;
+    else if (a == "--language" && i + 1 < argc) {
+      options.languageGiven = true;
+      options.language = argv[++i];
+    } else if (a.rfind("--language=", 0) == 0) {
+      options.languageGiven = true;
+      options.language = a.substr(11);
+    } else if (a == "--") {
+      ++i;
+      break;
+    } else {
+      std::fprintf(stderr, "tobik: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (i >= argc) {
+    std::fprintf(stderr, "tobik: run needs a program\n%s", kUsage);
+    return 2;
+  }
+  options.programSource = argv[i];
+  options.locate = LocateFromPath;
+  for (int k = i; k < argc; ++k) options.words.push_back(argv[k]);
+  options.exePath = self;
+  // No display: the headless backend is the only one there is yet.
+  options.platform.headless = true;
+  RunProgram(options);
+}
+
+int CmdAsm(int argc, char** argv) {
+  std::string in, out;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
+    else if (in.empty()) in = argv[i];
+    else return Fail("asm takes one program text");
+  }
+  if (in.empty()) return Fail(std::string("asm needs a program text\n") + kUsage);
+  if (out.empty()) out = (EndsWith(in, ".tobs") ? in.substr(0, in.size() - 5) : in) + ".tob";
+  std::vector<uint8_t> raw, file;
+  std::string error;
+  if (!ReadWholeFile(in, raw, error)) return Fail(error);
+  if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (!WriteFile(out, file.data(), file.size(), false, error)) return Fail(error);
+  return 0;
+}
+
+int CmdDisasm(int argc, char** argv) {
+  std::string in, out;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
+    else if (in.empty()) in = argv[i];
+    else return Fail("disasm takes one program");
+  }
+  if (in.empty()) return Fail(std::string("disasm needs a program\n") + kUsage);
+  std::vector<uint8_t> file;
+  std::string error, text;
+  if (!LoadProgramSource(in, file, error)) return Fail(error);
+  if (!DisassembleProgram(file, text, error)) return Fail(in + ": bad program file: " + error);
+  if (out.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  if (!WriteFile(out, text.data(), text.size(), false, error)) return Fail(error);
+  return 0;
+}
+
+int CmdPack(int argc, char** argv, const std::string& self) {
+  std::string in, out;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
+    else if (in.empty()) in = argv[i];
+    else return Fail("pack takes one program");
+  }
+  if (in.empty() || out.empty()) return Fail(std::string("pack needs a program and -o NAME\n") + kUsage);
+  std::vector<uint8_t> program, runtime;
+  std::string error;
+  if (!LoadProgramSource(in, program, error)) return Fail(error);
+  if (!ReadWholeFile(self, runtime, error)) return Fail(error);
+  std::vector<uint8_t> packed = PackProgram(runtime, program);
+  if (!WriteFile(out, packed.data(), packed.size(), true, error)) return Fail(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EnsureLargeStack(argv);
+  std::string self = SelfPath();
+  std::vector<uint8_t> packed;
+  if (!self.empty() && ReadPackedProgram(self, packed)) {
+    // A packed copy: every argument belongs to the program.
+    StartOptions options;
+    options.programSource = self;
+    options.locate = LocatePacked;
+    for (int k = 0; k < argc; ++k) options.words.push_back(argv[k]);
+    options.exePath = self;
+    options.platform.headless = true;
+    RunProgram(options);
+  }
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  std::string cmd = argv[1];
+  if (cmd == "run") return CmdRun(argc, argv, self);
+  if (cmd == "asm") return CmdAsm(argc, argv);
+  if (cmd == "disasm") return CmdDisasm(argc, argv);
+  if (cmd == "pack") return CmdPack(argc, argv, self);
+  std::fprintf(stderr, "tobik: unknown command %s\n%s", cmd.c_str(), kUsage);
+  return 2;
+}

@@ -1,0 +1,47 @@
+// The platform interface: everything the runtime needs from the system's
+// windows, input, time and console. One backend is linked in; the headless
+// backend runs in memory with real or virtual time.
+//
+// Call order: PlatformInit once, then PlatformCreateMainWindow, then any of
+// the rest; PlatformTerm last.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tobik {
+
+struct PlatformOptions {
+  bool headless = false;     // no window, even when a display is there
+  bool virtualTime = false;  // waits take the next tick at once
+};
+
+struct PlatformFeatures {
+  bool window = false;  // a real window on a display
+};
+
+bool PlatformInit(const PlatformOptions& options);
+void PlatformTerm();
+PlatformFeatures PlatformQueryFeatures();
+
+// False when no main window can be made (the runtime then exits with 252).
+bool PlatformCreateMainWindow();
+void PlatformDestroyMainWindow();
+
+// A fatal message shown to the user (UTF-8); on a display a message box,
+// headless one line on standard error.
+void PlatformShowFatalMessage(const std::string& caption, const std::string& text);
+
+enum class ConsoleStream { Output, Error };
+void PlatformSetConsoleMode(bool on);
+void PlatformConsoleWrite(ConsoleStream stream, std::string_view utf8);
+// One line including its line break; false at the end of the input.
+bool PlatformConsoleReadLine(std::string& utf8);
+
+// The user's local time.
+struct LocalTime {
+  int year, month, day, hour, minute, second, millisecond, weekday;
+};
+LocalTime PlatformLocalTime();
+
+}  // namespace tobik

@@ -1,0 +1,15 @@
+// Builds the global value tables and the working tables of the trees.
+#pragma once
+
+#include "program/text_choice.h"
+
+namespace tobik {
+
+extern TextCursors ProgramTextCursors;
+
+// The program must have been opened into Program.image.
+void LoadProgram();
+// Empties the value tables (tests load several programs in one process).
+void UnloadProgram();
+
+}  // namespace tobik

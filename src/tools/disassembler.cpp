@@ -1,0 +1,528 @@
+// Program file to program text. The text is printed in its natural form;
+// fields that assembling the text would not reproduce are added as raw
+// attributes until the records come out the same.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/item_info.h"
+#include "host/codepage.h"
+#include "program/program_image.h"
+#include "program/writer.h"
+#include "tools/element_names.h"
+#include "tools/program_text.h"
+
+namespace tobik {
+
+namespace {
+
+struct Overrides {
+  std::optional<uint32_t> flags;
+  std::optional<int32_t> refsec, refidx, datasec, dataidx, icon, name;
+  bool Any() const { return flags || refsec || refidx || datasec || dataidx || icon || name; }
+};
+
+struct DeclType {
+  int32_t element;
+  int section;
+  const char* keyword;
+};
+const DeclType kDeclTypes[] = {{43, kSecReal, "number"},     {63, kSecBool, "logical"},  {51, kSecText, "text"},
+                               {44, kSecPicture, "icon"},    {48, kSecMap, "map"},       {246, kSecBackgrnd, "picture"},
+                               {49, kSecSprite, "sprite"},   {45, kSecSound, "sound"},   {46, kSecMusic, "music"}};
+
+const DeclType* DeclTypeOf(const ProgItem& it) {
+  for (const DeclType& t : kDeclTypes)
+    if (t.element == it.elementId && t.section == it.dataSection) return &t;
+  return nullptr;
+}
+
+bool IsIdentifier(const std::string& s) {
+  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
+  static const std::set<std::string> kReserved = {"true", "false", "inf", "nan", "list", "function", "in",
+                                                  "out",  "local", "code", "main"};
+  return !kReserved.count(s);
+}
+
+bool IsNumberLiteral(const std::string& s) {
+  if (s == "inf" || s == "-inf" || s == "nan") return true;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0, fraction = 0;
+  while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++fraction;
+  }
+  if (digits == 0 && fraction == 0) return false;
+  if (digits == 0 && s[i - fraction - 1] != '.') return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == s.size();
+}
+
+std::string NumberText(double d) {
+  if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+  if (std::isnan(d)) return "nan";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+
+class Disassembler {
+ public:
+  explicit Disassembler(const ProgramImage& image) : image_(image) {
+    for (int s = 0; s < 3; ++s) {
+      BuildItemInfo(image.trees[s], info_[s]);
+      overrides_[s].resize(image.trees[s].size());
+    }
+  }
+
+  std::string Print() {
+    out_.clear();
+    names_.clear();
+    for (auto& n : printedName_) n.clear();
+    FindFunctions();
+    out_ += "languages";
+    if (image_.textBlocks.empty()) out_ += " en";
+    for (const TextBlock& b : image_.textBlocks) {
+      const char* tag = LanguageTagOf(b.language);
+      out_ += ' ';
+      out_ += *tag ? tag : std::to_string(b.language);
+    }
+    out_ += '\n';
+    if (image_.scrambled) out_ += "scrambled\n";
+    const auto& globals = image_.trees[0];
+    std::vector<int32_t> roots = Roots(0);
+    int32_t mainDecl = -1;
+    if (!roots.empty()) {
+      const ProgItem& last = globals[size_t(roots.back())];
+      if (last.elementId == 47 && last.dataSection == kSecLocal && last.dataIndex == 0 && mainLocal_ == 0)
+        mainDecl = roots.back();
+    }
+    // Names first, so that uses anywhere can print them.
+    NameScope(0, roots, globalNames_);
+    bool any = false;
+    for (int32_t r : roots)
+      if (r != mainDecl) any = true;
+    if (any) {
+      out_ += "global\n";
+      for (int32_t r : roots) {
+        if (r == mainDecl) continue;
+        auto f = functionOfDecl_.find(r);
+        if (f != functionOfDecl_.end()) PrintFunction(r, f->second);
+        else PrintDeclaration(0, r, 1, nullptr);
+      }
+    }
+    out_ += "main";
+    if (mainDecl >= 0) {
+      const ProgItem& d = globals[size_t(mainDecl)];
+      if (d.name >= 0 && size_t(d.name) < image_.Count(kSecText)) out_ += " " + StringText(d.name);
+      Attributes(0, mainDecl, /*nameDerived=*/d.name >= 0 && size_t(d.name) < image_.Count(kSecText));
+    }
+    out_ += '\n';
+    if (mainLocal_ == 0) PrintBody(0);
+    return out_;
+  }
+
+  // Compares the records of a re-assembled file with the original and adds
+  // overrides for every field that differs. False when nothing changed or
+  // the trees no longer line up.
+  bool AddOverrides(const ProgramImage& again) {
+    bool changed = false;
+    for (int s = 0; s < 3; ++s) {
+      const auto& a = image_.trees[s];
+      const auto& b = again.trees[s];
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i) {
+        Overrides& o = overrides_[s][i];
+        auto set = [&](std::optional<int32_t>& field, int32_t want, int32_t got) {
+          if (want != got) {
+            field = want;
+            changed = true;
+          }
+        };
+        if ((a[i].flags & ~3u) != (b[i].flags & ~3u)) {
+          o.flags = a[i].flags & ~3u;
+          changed = true;
+        }
+        set(o.refsec, a[i].refSection, b[i].refSection);
+        set(o.refidx, a[i].refIndex, b[i].refIndex);
+        set(o.datasec, a[i].dataSection, b[i].dataSection);
+        set(o.dataidx, a[i].dataIndex, b[i].dataIndex);
+        set(o.icon, a[i].icon, b[i].icon);
+        set(o.name, a[i].name, b[i].name);
+      }
+    }
+    return changed;
+  }
+
+ private:
+  const ProgItem& Item(int t, int32_t i) const { return image_.trees[t][size_t(i)]; }
+
+  std::vector<int32_t> Roots(int t) const {
+    std::vector<int32_t> r;
+    for (int32_t i = 0; i < int32_t(image_.trees[t].size()); i += info_[t][size_t(i)].subtreeSize) r.push_back(i);
+    return r;
+  }
+  std::vector<int32_t> Children(int t, int32_t i) const {
+    std::vector<int32_t> r;
+    int32_t end = i + info_[t][size_t(i)].subtreeSize;
+    for (int32_t c = i + 1; c < end; c += info_[t][size_t(c)].subtreeSize) r.push_back(c);
+    return r;
+  }
+
+  bool IsLocalRoot(int32_t l) const {
+    return l >= 0 && size_t(l) < image_.trees[1].size() && info_[1][size_t(l)].parent == -1 &&
+           Item(1, l).elementId == 47 && Item(1, l).dataSection == kSecProgram && Item(1, l).dataIndex >= 0 &&
+           size_t(Item(1, l).dataIndex) < image_.trees[2].size() && info_[2][size_t(Item(1, l).dataIndex)].parent == -1;
+  }
+
+  void FindFunctions() {
+    functionOfDecl_.clear();
+    localRootOwner_.clear();
+    mainLocal_ = IsLocalRoot(0) ? 0 : -1;
+    std::set<int32_t> used{0};
+    for (int32_t r : Roots(0)) {
+      const ProgItem& d = Item(0, r);
+      if (d.elementId != 47 || d.dataSection != kSecLocal || !IsLocalRoot(d.dataIndex) || used.count(d.dataIndex))
+        continue;
+      used.insert(d.dataIndex);
+      functionOfDecl_[r] = d.dataIndex;
+      localRootOwner_[d.dataIndex] = r;
+    }
+  }
+
+  // The first block's bytes of a text record.
+  std::string FirstBlockText(int32_t k) const {
+    if (k < 0 || size_t(k) >= image_.Count(kSecText) || image_.textBlocks.empty()) return "";
+    return BlockText(0, k);
+  }
+  std::string BlockText(size_t b, int32_t k) const {
+    const uint8_t* p = image_.At(image_.textBlocks[b].records[size_t(k)]);
+    std::string s(reinterpret_cast<const char*>(p + 4), ReadU32(p));
+    if (image_.scrambled)
+      for (char& c : s) c = char(ScrambleByte(uint8_t(c)));
+    return s;
+  }
+
+  static std::string Quote(const std::string& bytes, uint32_t codePage) {
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+      char buf[8];
+      if (c == '"') out += "\\\"";
+      else if (c == '\\') out += "\\\\";
+      else if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else if (c == 0) out += "\\0";
+      else if (c >= 0x20 && c < 0x7F) out += char(c);
+      else {
+        std::string one(1, char(c)), utf8 = c >= 0x80 ? ToUtf8(one, codePage) : "", back;
+        if (c >= 0x80 && utf8 != "\xEF\xBF\xBD" && FromUtf8(utf8, codePage, back) && back == one) {
+          out += utf8;
+        } else {
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        }
+      }
+    }
+    return out + "\"";
+  }
+
+  // A multi-language string of text record k.
+  std::string StringText(int32_t k) const {
+    std::string out;
+    for (size_t b = 0; b < image_.textBlocks.size(); ++b) {
+      std::string s = BlockText(b, k);
+      uint32_t lang = image_.textBlocks[b].language;
+      if (b == 0) {
+        out += Quote(s, CodePageOfLanguage(lang));
+        continue;
+      }
+      if (s.empty()) continue;
+      const char* tag = LanguageTagOf(lang);
+      out += ' ' + (*tag ? std::string(tag) : std::to_string(lang)) + ':' + Quote(s, CodePageOfLanguage(lang));
+    }
+    return image_.textBlocks.empty() ? "\"\"" : out;
+  }
+
+  // Names of the declarations of one scope: their own when usable, else made up.
+  void NameScope(int t, const std::vector<int32_t>& roots, std::map<std::string, int32_t>& scope) {
+    scope.clear();
+    std::vector<int32_t> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+      int32_t i = stack.back();
+      stack.pop_back();
+      const ProgItem& it = Item(t, i);
+      bool isDecl = DeclTypeOf(it) || it.elementId == 56 || (t == 0 && functionOfDecl_.count(i));
+      if (isDecl) {
+        std::string name = FirstBlockText(it.name);
+        if (!IsIdentifier(name) || scope.count(name)) {
+          name = std::string(t == 0 ? "g" : "l") + std::to_string(i);
+          while (scope.count(name)) name += "_";
+        }
+        scope[name] = i;
+        printedName_[t][i] = name;
+      }
+      if (it.elementId == 56 || (t == 1 && (it.elementId == 53 || it.elementId == 54 || it.elementId == 47))) {
+        auto ch = Children(t, i);
+        stack.insert(stack.end(), ch.rbegin(), ch.rend());
+      }
+    }
+  }
+
+  void Indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
+
+  void Attributes(int t, int32_t i, bool nameDerived) {
+    const Overrides& o = overrides_[t][size_t(i)];
+    (void)nameDerived;
+    std::string a;
+    auto add = [&](const char* key, const std::optional<int32_t>& v) {
+      if (v) a += std::string(a.empty() ? "" : " ") + key + "=" + std::to_string(*v);
+    };
+    if (o.flags) {
+      if (*o.flags == 0x10) a += "off";
+      else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "flags=0x%X", *o.flags);
+        a += buf;
+      }
+    }
+    add("refsec", o.refsec);
+    add("refidx", o.refidx);
+    add("datasec", o.datasec);
+    add("dataidx", o.dataidx);
+    add("icon", o.icon);
+    add("name", o.name);
+    if (!a.empty()) out_ += " [" + a + "]";
+  }
+
+  void PrintFunction(int32_t decl, int32_t localRoot) {
+    Indent(1);
+    out_ += "function " + printedName_[0][decl];
+    Attributes(0, decl, true);
+    out_ += '\n';
+    functionDepth_ = 2;
+    PrintBody(localRoot);
+    functionDepth_ = 1;
+  }
+
+  // in, out, local and code of the function whose local root is `l`.
+  void PrintBody(int32_t l) {
+    int depth = functionDepth_;
+    currentLocal_ = l;
+    NameScope(1, Children(1, l), localNames_);
+    // The local root itself: its fields can only be overridden through the
+    // function line, which belongs to GLOBAL; odd roots keep what they have.
+    std::vector<int32_t> in, out, locals;
+    for (int32_t c : Children(1, l)) {
+      int32_t id = Item(1, c).elementId;
+      if (id == 53 && in.empty() && out.empty() && locals.empty()) in.push_back(c);
+      else if (id == 54 && out.empty() && locals.empty()) out.push_back(c);
+      else locals.push_back(c);
+    }
+    for (int32_t g : in) PrintGroup("in", g, depth);
+    for (int32_t g : out) PrintGroup("out", g, depth);
+    if (!locals.empty()) {
+      Indent(depth);
+      out_ += "local\n";
+      for (int32_t d : locals) PrintDeclaration(1, d, depth + 1, nullptr);
+    }
+    int32_t code = Item(1, l).dataIndex;
+    Indent(depth);
+    out_ += "code\n";
+    for (int32_t c : Children(2, code)) PrintCode(c, depth + 1, -1);
+  }
+
+  void PrintGroup(const char* word, int32_t g, int depth) {
+    Indent(depth);
+    out_ += word;
+    Attributes(1, g, false);
+    out_ += '\n';
+    for (int32_t d : Children(1, g)) PrintDeclaration(1, d, depth + 1, nullptr);
+  }
+
+  bool PrintableList(int t, int32_t i) const {
+    auto ch = Children(t, i);
+    if (ch.empty() || Item(t, ch[0]).elementId != 255) return false;
+    size_t k = 1;
+    for (int32_t part : {256, 257})
+      if (k < ch.size() && Item(t, ch[k]).elementId == part) {
+        if (Item(t, ch[k]).dataSection != kSecReal || !HasNumberName(Item(t, ch[k]))) return false;
+        ++k;
+      }
+    for (; k < ch.size(); ++k) {
+      int32_t id = Item(t, ch[k]).elementId;
+      if (id == 255 || id == 256 || id == 257) return false;
+    }
+    return Item(t, ch[0]).name >= 0 && size_t(Item(t, ch[0]).name) < image_.Count(kSecText);
+  }
+
+  bool HasNumberName(const ProgItem& it) const { return IsNumberLiteral(FirstBlockText(it.name)); }
+
+  void PrintDeclaration(int t, int32_t i, int depth, const char*) {
+    const ProgItem& it = Item(t, i);
+    const DeclType* type = DeclTypeOf(it);
+    if (type && printedName_[t].count(i)) {
+      Indent(depth);
+      out_ += std::string(type->keyword) + " " + printedName_[t][i];
+      bool inRange = it.dataIndex >= 0;
+      switch (type->section) {
+        case kSecReal:
+          if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecReal)) {
+            double d = ReadF64(image_.At(image_.sections[kSecReal].offset + 8 * uint32_t(it.dataIndex)));
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            if (bits != 0) out_ += " = " + NumberText(d);
+          }
+          break;
+        case kSecBool:
+          if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecBool) &&
+              image_.At(image_.sections[kSecBool].offset)[it.dataIndex])
+            out_ += " = true";
+          break;
+        case kSecText:
+          if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecText)) out_ += " = " + StringText(it.dataIndex);
+          break;
+        default: break;
+      }
+      Attributes(t, i, true);
+      out_ += '\n';
+      if (it.HasChildren())
+        for (int32_t c : Children(t, i)) PrintGeneric(t, c, depth + 1);
+      return;
+    }
+    if (it.elementId == 56 && printedName_[t].count(i) && PrintableList(t, i)) {
+      auto ch = Children(t, i);
+      Indent(depth);
+      out_ += "list " + printedName_[t][i];
+      std::string size = FirstBlockText(Item(t, ch[0]).name);
+      out_ += " size " + (IsNumberLiteral(size) ? size : StringText(Item(t, ch[0]).name));
+      size_t k = 1;
+      for (const char* word : {"index", "step"})
+        if (k < ch.size() && Item(t, ch[k]).elementId == (std::strcmp(word, "index") == 0 ? 256 : 257)) {
+          out_ += std::string(" ") + word + " " + FirstBlockText(Item(t, ch[k]).name);
+          ++k;
+        }
+      Attributes(t, i, true);
+      out_ += '\n';
+      for (; k < ch.size(); ++k) PrintDeclaration(t, ch[k], depth + 1, nullptr);
+      return;
+    }
+    PrintGeneric(t, i, depth);
+  }
+
+  // Any record as an element line with raw fields.
+  void PrintGeneric(int t, int32_t i, int depth) {
+    const ProgItem& it = Item(t, i);
+    Indent(depth);
+    out_ += ElementClassName(it.elementId);
+    Attributes(t, i, false);
+    out_ += '\n';
+    for (int32_t c : Children(t, i)) PrintGeneric(t, c, depth + 1);
+  }
+
+  // The declaration a name resolves to, as the assembler would look it up.
+  bool Resolves(const std::string& name, int t, int32_t decl, int32_t callee) const {
+    if (callee >= 0) {
+      auto it = calleeNames_.find(callee);
+      if (it != calleeNames_.end() && it->second.count(name)) return t == 1 && it->second.at(name) == decl;
+    }
+    if (localNames_.count(name)) return t == 1 && localNames_.at(name) == decl;
+    if (globalNames_.count(name)) return t == 0 && globalNames_.at(name) == decl;
+    return false;
+  }
+
+  // Names of another function's scope, made as its own printing makes them.
+  void CalleeScope(int32_t localRoot) {
+    if (!calleeNames_.count(localRoot)) NameScope(1, Children(1, localRoot), calleeNames_[localRoot]);
+  }
+
+  void PrintCode(int32_t i, int depth, int32_t callee) {
+    const ProgItem& it = Item(2, i);
+    Indent(depth);
+    std::string head;
+    int32_t nextCallee = -1;
+    auto refTree = it.refSection == kSecGlobal ? 0 : it.refSection == kSecLocal ? 1 : -1;
+    bool refOk = refTree >= 0 && it.refIndex >= 0 && size_t(it.refIndex) < image_.trees[refTree].size();
+    if (refOk && it.elementId == 47 && refTree == 0 && functionOfDecl_.count(it.refIndex) &&
+        Resolves(printedName_[0][it.refIndex], 0, it.refIndex, callee)) {
+      head = "$" + printedName_[0][it.refIndex];
+      nextCallee = functionOfDecl_[it.refIndex];
+      CalleeScope(nextCallee);
+    } else if (refOk && it.elementId == 47 && refTree == 1 && localRootOwner_.count(it.refIndex)) {
+      std::string f = printedName_[0][localRootOwner_[it.refIndex]];
+      head = "$" + f + ".body";
+    } else if (refOk && printedName_[refTree].count(it.refIndex) &&
+               Resolves(printedName_[refTree][it.refIndex], refTree, it.refIndex, callee) &&
+               !(refTree == 0 && functionOfDecl_.count(it.refIndex))) {
+      const ProgItem& d = Item(refTree, it.refIndex);
+      std::string name = "$" + printedName_[refTree][it.refIndex];
+      head = d.elementId == it.elementId && d.elementId != 56 ? name : ElementClassName(it.elementId) + " " + name;
+    } else if (it.refSection == 0 && it.elementId == 16) {
+      std::string text = FirstBlockText(it.name);
+      bool single = it.name >= 0 && size_t(it.name) < image_.Count(kSecText) && StringText(it.name) == Quote(text, CodePageOfLanguage(image_.textBlocks[0].language));
+      if (it.name >= 0 && size_t(it.name) < image_.Count(kSecText))
+        head = single && IsNumberLiteral(text) && !it.HasChildren() ? text : "num " + StringText(it.name);
+      else
+        head = "num";
+    } else if (it.refSection == 0 && it.elementId == 64 && it.name >= 0 && size_t(it.name) < image_.Count(kSecText)) {
+      head = StringText(it.name);
+    } else if (it.refSection == 0 && (it.elementId == 65 || it.elementId == 66)) {
+      head = it.elementId == 65 ? "true" : "false";
+    } else {
+      head = ElementClassName(it.elementId);
+    }
+    out_ += head;
+    Attributes(2, i, true);
+    out_ += '\n';
+    for (int32_t c : Children(2, i)) PrintCode(c, depth + 1, nextCallee);
+  }
+
+  const ProgramImage& image_;
+  std::vector<ItemInfo> info_[3];
+  std::vector<Overrides> overrides_[3];
+  std::string out_;
+  std::map<int32_t, std::string> printedName_[2];
+  std::map<std::string, int32_t> globalNames_, localNames_;
+  std::map<int32_t, std::map<std::string, int32_t>> calleeNames_;
+  std::map<int32_t, int32_t> functionOfDecl_, localRootOwner_;
+  std::map<std::string, int32_t> names_;
+  int32_t mainLocal_ = -1;
+  int32_t currentLocal_ = -1;
+  int functionDepth_ = 1;
+};
+
+}  // namespace
+
+bool DisassembleProgram(const std::vector<uint8_t>& file, std::string& text, std::string& error) {
+  ProgramImage image;
+  ProgramError perr;
+  if (!OpenProgramImage(file.data(), file.size(), image, perr)) {
+    error = perr.message;
+    return false;
+  }
+  Disassembler d(image);
+  for (int round = 0; round < 16; ++round) {
+    text = d.Print();
+    std::vector<uint8_t> again;
+    std::string asmError;
+    if (!AssembleProgram(text, "(disassembly)", again, asmError)) break;
+    ProgramImage image2;
+    if (!OpenProgramImage(again.data(), again.size(), image2, perr) || !d.AddOverrides(image2)) break;
+  }
+  return true;
+}
+
+}  // namespace tobik

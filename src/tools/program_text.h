@@ -1,0 +1,24 @@
+// The text form of programs: one line per element-tree record, indentation
+// for the tree.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tobik {
+
+// Assembles program text into a program file. On failure `error` holds
+// "NAME:LINE:COLUMN: what".
+bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
+                     std::string& error);
+
+// Prints a program file as program text; false with the reason when the file
+// is malformed.
+bool DisassembleProgram(const std::vector<uint8_t>& file, std::string& text, std::string& error);
+
+// Language tags of the text form: the tag of an id, or "" when it has none.
+const char* LanguageTagOf(uint32_t id);
+bool LanguageIdOfTag(std::string_view tag, uint32_t& id);
+
+}  // namespace tobik

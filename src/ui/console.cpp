@@ -1,0 +1,67 @@
+// Console mode: the program talks through standard input, output and error.
+#include "ui/console.h"
+
+#include <string>
+
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "host/codepage.h"
+#include "host/languages.h"
+#include "platform/platform.h"
+
+namespace tobik {
+
+bool ConsoleMode = false;
+
+namespace {
+
+void SetConsoleMode(bool on) {
+  if (on == ConsoleMode) return;
+  ConsoleMode = on;
+  PlatformSetConsoleMode(on);
+}
+
+void ExecToggleConsole() { SetConsoleMode(!ConsoleMode); }
+uint8_t ExecConsoleMode() { return ConsoleMode; }
+
+void Write(ConsoleStream stream) {
+  Text text;
+  RunText(text);
+  if (!ConsoleMode || text.Length() == 0) return;
+  PlatformConsoleWrite(stream, ToUtf8(text.View(), Language.currentCodePage));
+}
+void ExecPrint() { Write(ConsoleStream::Output); }
+void ExecPrintError() { Write(ConsoleStream::Error); }
+
+void ExecReadLine(Text& out) {
+  out.Clear();
+  std::string line;
+  if (!ConsoleMode || !PlatformConsoleReadLine(line)) return;
+  std::string bytes;
+  FromUtf8Lossy(line, Language.currentCodePage, bytes);
+  while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n')) bytes.pop_back();
+  out = Text(bytes);
+}
+
+constexpr Operand kTextOperand[] = {{Kind::Text}};
+
+const ElementRow kConsoleElements[] = {
+    {.id = 576, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecToggleConsole),
+     .meaning = "switch console mode on or off"},
+    {.id = 576, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecConsoleMode),
+     .meaning = "console mode is on"},
+    {.id = 577, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrint),
+     .operands = kTextOperand, .operandCount = 1, .meaning = "write the text to standard output"},
+    {.id = 579, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrintError),
+     .operands = kTextOperand, .operandCount = 1, .meaning = "write the text to standard error"},
+    {.id = 578, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine),
+     .meaning = "a line read from the console"},
+};
+
+}  // namespace
+
+void RegisterConsoleElements() { RegisterElements(kConsoleElements); }
+
+void ResetConsole() { ConsoleMode = false; }
+
+}  // namespace tobik

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tobik {
+
+extern bool ConsoleMode;
+void RegisterConsoleElements();
+void ResetConsole();
+
+}  // namespace tobik
