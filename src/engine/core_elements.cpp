@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "engine/compiler.h"
+#include "engine/command_line.h"
 #include "engine/element_registry.h"
+#include "engine/number_text.h"
+#include "engine/operands.h"
 #include "engine/value_tables.h"
 #include "host/exit.h"
 #include "host/startup.h"
@@ -24,6 +27,13 @@ void ExecSetReturnCode() {
 double ExecReturnCode() { return double(ExitCode); }
 
 void ExecCommandLine(Text& out) { out = CommandLineText; }
+
+void ExecCommandLineWord(Text& out) {
+  int32_t k = ReadInt32Operand();
+  out = Text(CommandLineWord(CommandLineText.View(), k));
+}
+
+void ExecToText(Text& out) { out = Text(FormatNumber(RunNumber())); }
 
 void ExecEmptyText(Text& out) { out.Clear(); }
 
@@ -78,6 +88,10 @@ const ElementRow kCoreElements[] = {
     {.id = 285, .kind = Kind::Text, .shape = Shape::Nary, .fn = AsAny(ExecConcat), .operands = kTextOperand,
      .operandCount = 1, .oneFn = AsAny(ExecConcatOne), .meaning = "the operands joined"},
     {.id = 523, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecLineBreak), .meaning = "the line break CR LF"},
+    {.id = 580, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecCommandLineWord),
+     .operands = kNumberOperand, .operandCount = 1, .meaning = "command-line word N"},
+    {.id = 287, .kind = Kind::Text, .shape = Shape::Operand, .fn = AsAny(ExecToText), .operands = kNumberOperand,
+     .operandCount = 1, .meaning = "the number as text"},
     {.id = 717, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},
     {.id = 718, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},
 };

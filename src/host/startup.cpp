@@ -6,6 +6,7 @@
 #include "engine/calls.h"
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
+#include "host/codepage.h"
 #include "host/constant_tables.h"
 #include "host/exit.h"
 #include "host/languages.h"
@@ -84,9 +85,12 @@ void StartUp(const StartOptions& options) {
   TimerInterval_ms = 60;
   LocalTime now = PlatformLocalTime();
   RandomSeed = SeedFromTime(uint32_t(now.minute), uint32_t(now.second), uint32_t(now.millisecond), uint32_t(now.day));
-  ExePathText = Text(options.exePath);
+  std::string bytes;
+  FromUtf8Lossy(options.exePath, Language.currentCodePage, bytes);
+  ExePathText = Text(bytes);
   BuildFactorialTable();
-  CommandLineText = Text(JoinCommandLine(options.words));
+  FromUtf8Lossy(JoinCommandLine(options.words), Language.currentCodePage, bytes);
+  CommandLineText = Text(bytes);
   std::string error;
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);

@@ -8,7 +8,7 @@
 
 #include "host/codepage.h"
 #include "program/writer.h"
-#include "tools/element_names.h"
+#include "engine/element_names.h"
 #include "tools/program_text.h"
 
 namespace tobik {
@@ -543,8 +543,9 @@ class Assembler {
       last = which;
       seen[which] = true;
       size_t k = 1;
+      // Attributes of local and code belong to the function's local and code roots.
       if (which == 3) {
-        if (part->tokens.size() > 1) return Fail(*part, part->tokens[1], "code takes nothing after it");
+        if (!Attributes(*part, k, *fn.codeRoot)) return false;
         fn.code = part;
         continue;
       }
@@ -553,8 +554,8 @@ class Assembler {
         groups[which] = NewNode(*part, head, kSecLocal, which == 0 ? 53 : 54);
         if (!Attributes(*part, k, *groups[which])) return false;
         into = &groups[which]->children;
-      } else if (part->tokens.size() > 1) {
-        return Fail(*part, part->tokens[1], "local takes nothing after it");
+      } else if (!Attributes(*part, k, *fn.localRoot)) {
+        return false;
       }
       bool resultTypes[kSectionCount] = {};
       for (const Line* d : part->children) {

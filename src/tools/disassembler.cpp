@@ -12,7 +12,7 @@
 #include "host/codepage.h"
 #include "program/program_image.h"
 #include "program/writer.h"
-#include "tools/element_names.h"
+#include "engine/element_names.h"
 #include "tools/program_text.h"
 
 namespace tobik {
@@ -182,10 +182,22 @@ class Disassembler {
     return r;
   }
 
+  bool IsProgramRoot(int32_t c) const {
+    return c >= 0 && size_t(c) < image_.trees[2].size() && info_[2][size_t(c)].parent == -1;
+  }
+
+  // A root of LOCAL with code to print: its own, or else the PROGRAM root
+  // in the same place of the root order (the assembler lays them out so).
+  int32_t CodeOf(int32_t l) const {
+    if (IsProgramRoot(Item(1, l).dataIndex)) return Item(1, l).dataIndex;
+    auto locals = Roots(1), codes = Roots(2);
+    for (size_t k = 0; k < locals.size() && k < codes.size(); ++k)
+      if (locals[k] == l) return codes[k];
+    return -1;
+  }
+
   bool IsLocalRoot(int32_t l) const {
-    return l >= 0 && size_t(l) < image_.trees[1].size() && info_[1][size_t(l)].parent == -1 &&
-           Item(1, l).elementId == 47 && Item(1, l).dataSection == kSecProgram && Item(1, l).dataIndex >= 0 &&
-           size_t(Item(1, l).dataIndex) < image_.trees[2].size() && info_[2][size_t(Item(1, l).dataIndex)].parent == -1;
+    return l >= 0 && size_t(l) < image_.trees[1].size() && info_[1][size_t(l)].parent == -1 && CodeOf(l) >= 0;
   }
 
   void FindFunctions() {
@@ -323,8 +335,6 @@ class Disassembler {
     int depth = functionDepth_;
     currentLocal_ = l;
     NameScope(1, Children(1, l), localNames_);
-    // The local root itself: its fields can only be overridden through the
-    // function line, which belongs to GLOBAL; odd roots keep what they have.
     std::vector<int32_t> in, out, locals;
     for (int32_t c : Children(1, l)) {
       int32_t id = Item(1, c).elementId;
@@ -334,14 +344,18 @@ class Disassembler {
     }
     for (int32_t g : in) PrintGroup("in", g, depth);
     for (int32_t g : out) PrintGroup("out", g, depth);
-    if (!locals.empty()) {
+    if (!locals.empty() || overrides_[1][size_t(l)].Any()) {
       Indent(depth);
-      out_ += "local\n";
+      out_ += "local";
+      Attributes(1, l, false);
+      out_ += '\n';
       for (int32_t d : locals) PrintDeclaration(1, d, depth + 1, nullptr);
     }
-    int32_t code = Item(1, l).dataIndex;
+    int32_t code = CodeOf(l);
     Indent(depth);
-    out_ += "code\n";
+    out_ += "code";
+    Attributes(2, code, false);
+    out_ += '\n';
     for (int32_t c : Children(2, code)) PrintCode(c, depth + 1, -1);
   }
 

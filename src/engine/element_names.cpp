@@ -1,5 +1,5 @@
 // Names of elements in program texts; the disassembler prints them too.
-#include "tools/element_names.h"
+#include "engine/element_names.h"
 
 #include <cstdlib>
 #include <cstring>
