@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/item_listing.h"
 #include "host/exit.h"
 #include "host/startup.h"
 #include "program/locate.h"
@@ -21,7 +22,7 @@ namespace {
 const char kUsage[] =
     "usage: tobik run [--headless] [--virtual-time] [--language ID] PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
-    "       tobik disasm FILE.tob [-o FILE.tobs]\n"
+    "       tobik disasm [--items] FILE.tob [-o FILE.tobs]\n"
     "       tobik pack PROGRAM -o NAME\n"
     "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
     "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
@@ -162,8 +163,10 @@ int CmdAsm(int argc, char** argv) {
 
 int CmdDisasm(int argc, char** argv) {
   std::string in, out;
+  bool items = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
+    else if (std::strcmp(argv[i], "--items") == 0) items = true;
     else if (in.empty()) in = argv[i];
     else return Fail("disasm takes one program");
   }
@@ -171,7 +174,14 @@ int CmdDisasm(int argc, char** argv) {
   std::vector<uint8_t> file;
   std::string error, text;
   if (!LoadProgramSource(in, file, error)) return Fail(error);
-  if (!DisassembleProgram(file, text, error)) return Fail(in + ": bad program file: " + error);
+  if (items) {
+    // The compiled items, as the runtime would run them.
+    ProgramBytes = file;
+    if (!PrepareProgram(error)) return Fail(in + ": bad program file: " + error);
+    text = ListItems();
+  } else if (!DisassembleProgram(file, text, error)) {
+    return Fail(in + ": bad program file: " + error);
+  }
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;

@@ -23,6 +23,13 @@ const ElementRow* FindElement(int32_t id, Kind kind) {
   return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr;
 }
 
+const ElementRow* FindElementByExecutor(AnyFn fn) {
+  for (const auto& table : rowsByKind)
+    for (const ElementRow* row : table)
+      if (row && (row->fn == fn || row->oneFn == fn)) return row;
+  return nullptr;
+}
+
 const char* KindName(Kind kind) {
   static const char* const kNames[kKindCount] = {"command", "number",  "logical", "text",  "icon",
                                                  "map",     "picture", "sprite",  "sound", "music"};

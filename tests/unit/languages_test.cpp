@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/constant_tables.h"
+#include "host/languages.h"
+
+namespace tobik {
+namespace {
+
+TEST(Languages, StartupRowAndDerivedSettings) {
+  struct Case {
+    uint32_t configured, userDefault;
+    uint32_t id;
+    char separator;
+    uint32_t fallbackId;
+  };
+  const Case cases[] = {
+      {7, 9, 7, ',', 9},        // German from the setting
+      {0, 17, 9, '.', 9},       // Japanese user: not in the table, English
+      {1029, 5, 9, '.', 9},     // the whole value is compared: no row
+      {0, 0x405, 5, ',', 27},   // user default Czech (low 8 bits); fallback Slovak
+      {21, 9, 21, ',', 5},      // Polish falls back to Czech
+      {27, 9, 27, ',', 5},      // Slovak falls back to Czech
+      {9, 7, 9, '.', 9},
+  };
+  for (const Case& c : cases) {
+    ResetLanguages();
+    SelectLanguage(ChooseStartupRow(c.configured, c.userDefault));
+    EXPECT_EQ(Language.currentId, c.id) << c.configured << "/" << c.userDefault;
+    EXPECT_EQ(Language.decimalSeparator, c.separator) << c.configured;
+    EXPECT_EQ(LanguageTable[Language.fallbackRow].languageId, c.fallbackId) << c.configured;
+  }
+}
+
+TEST(Languages, MessagesOfTheRow) {
+  ResetLanguages();
+  SelectLanguage(ChooseStartupRow(7, 9));
+  EXPECT_STREQ(LanguageMessageText(kMsgOutOfMemoryCaption), "Speicherplatzmangel");
+  SelectLanguage(FindLanguageRow(5));
+  EXPECT_STREQ(LanguageMessageText(kMsgAllFiles), "V\x9A" "echny soubory");
+  SelectLanguage(FindLanguageRow(25));  // Russian has the English set
+  EXPECT_STREQ(LanguageMessageText(kMsgCancel), "Cancel");
+}
+
+TEST(Languages, SystemCodePageMovesTheEnglishRow) {
+  for (uint32_t cp : {1250u, 1253u, 1254u, 1256u}) {
+    ResetLanguages();
+    SetSystemCodePage(cp);
+    SelectLanguage(kRowEnglish);
+    EXPECT_EQ(Language.currentCodePage, cp);
+    EXPECT_EQ(Language.currentCharset, CharsetOfCodePage(cp));
+  }
+  for (uint32_t cp : {1251u, 1252u, 1257u, 932u}) {
+    ResetLanguages();
+    SetSystemCodePage(cp);
+    SelectLanguage(kRowEnglish);
+    EXPECT_EQ(Language.currentCodePage, 1252u);
+    EXPECT_EQ(Language.currentCharset, 0u);
+  }
+  EXPECT_EQ(CharsetOfCodePage(932), 1u);
+  ResetLanguages();
+}
+
+TEST(Languages, KeyboardLayoutNames) {
+  std::vector<std::string> german = {"00000007", "00000407", "00000807", "00000C07",
+                                     "00001007", "00001407", "00001807"};
+  EXPECT_EQ(KeyboardLayoutNames(7), german);
+  EXPECT_EQ(KeyboardLayoutNames(5).front(), "00000005");
+  EXPECT_EQ(KeyboardLayoutNames(0x1B00).size(), 1u);
+  EXPECT_TRUE(KeyboardLayoutNames(0x1C00).empty());
+}
+
+TEST(ConstantTables, Factorials) {
+  BuildFactorialTable();
+  EXPECT_EQ(FactorialTable[0], 0);
+  EXPECT_EQ(FactorialTable[1], 1);
+  EXPECT_EQ(FactorialTable[5], 120);
+  EXPECT_TRUE(std::isfinite(FactorialTable[170]));
+  EXPECT_NEAR(FactorialTable[170], 7.257415615307994e306, 1e292);
+  EXPECT_EQ(FactorialTable[171], HUGE_VAL);
+}
+
+TEST(ConstantTables, SeedWrapsModulo2To32) {
+  EXPECT_EQ(SeedFromTime(0, 0, 0, 0), 0u);
+  EXPECT_EQ(SeedFromTime(0, 0, 1, 0), 486875u);
+  uint64_t want = (uint64_t(2567 * 59 + 137 * 59 + 999) * 486875u - uint64_t(31) * 1331825386u) & 0xFFFFFFFFu;
+  EXPECT_EQ(SeedFromTime(59, 59, 999, 31), uint32_t(want));
+}
+
+}  // namespace
+}  // namespace tobik

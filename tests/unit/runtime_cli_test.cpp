@@ -1,0 +1,139 @@
+// The tobik binary as users meet it: exit codes, messages, program sources.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "program/locate.h"
+#include "test_support.h"
+
+namespace tobik {
+namespace {
+
+using test::Assemble;
+using test::RunCommand;
+using test::TempPath;
+using test::WriteBytes;
+
+const char kHello[] = "main\n  code\n    console\n    print\n      \"hi\"\n    return_code\n      7\n";
+
+std::string RunTobik(const std::string& path, int& code, const std::string& extra = "") {
+  std::string out;
+  code = RunCommand(std::string(TOBIK_BINARY) + " run --headless --virtual-time " + extra + "'" + path + "' 2>&1", out);
+  return out;
+}
+
+TEST(RuntimeCli, BadProgramFilesExit251WithOneLine) {
+  auto good = Assemble(kHello);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  auto wrongVersion = good;
+  wrongVersion[3] = 2;
+  auto truncated = good;
+  truncated.resize(good.size() - 10);
+  auto badCount = good;
+  badCount[16 + 32 * 4 + 4] = 200;  // PROGRAM count
+  const Case cases[] = {
+      {"499 bytes", std::vector<uint8_t>(499, 'T'), "at least 500"},
+      {"wrong magic", std::vector<uint8_t>(600, 'x'), "\"TOB\" or \"REL\""},
+      {"wrong version", wrongVersion, "format version 2"},
+      {"truncated", truncated, "past the end of the file"},
+      {"count out of range", badCount, "section PROGRAM"},
+  };
+  for (const Case& c : cases) {
+    std::string path = TempPath("bad.tob");
+    WriteBytes(path, c.bytes);
+    int code;
+    std::string out = RunTobik(path, code);
+    EXPECT_EQ(code, 251) << c.what << ": " << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what << ": " << out;
+    std::remove(path.c_str());
+  }
+  int code;
+  std::string out = RunTobik(TempPath("missing.tob"), code);
+  EXPECT_EQ(code, 251);
+  EXPECT_NE(out.find("cannot open"), std::string::npos) << out;
+}
+
+TEST(RuntimeCli, ProgramTextErrorsNameLineAndColumn) {
+  std::string path = TempPath("bad.tobs");
+  std::string text = "main\n  code\n    print\n      $nobody\n";
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  int code;
+  std::string out = RunTobik(path, code);
+  EXPECT_EQ(code, 251);
+  EXPECT_NE(out.find("bad.tobs:4:7: unknown name \"nobody\""), std::string::npos) << out;
+  std::remove(path.c_str());
+}
+
+// A Windows executable with the program in its .tobprg section.
+std::vector<uint8_t> MakePe(const std::vector<uint8_t>& program) {
+  std::vector<uint8_t> pe(0x200, 0);
+  pe[0] = 'M';
+  pe[1] = 'Z';
+  pe[0x3C] = 0x80;
+  std::memcpy(&pe[0x80], "PE\0\0", 4);
+  uint8_t* coff = &pe[0x84];
+  coff[0] = 0x4C;
+  coff[1] = 0x01;        // i386
+  coff[2] = 2;           // two sections
+  coff[16] = 0xE0;       // optional header size
+  uint8_t* table = &pe[0x84 + 20 + 0xE0];
+  auto section = [&](uint8_t* s, const char* name, uint32_t vsize, uint32_t rawSize, uint32_t rawOffset) {
+    std::memcpy(s, name, std::strlen(name));
+    for (int i = 0; i < 4; ++i) {
+      s[8 + i] = uint8_t(vsize >> (8 * i));
+      s[16 + i] = uint8_t(rawSize >> (8 * i));
+      s[20 + i] = uint8_t(rawOffset >> (8 * i));
+    }
+  };
+  uint32_t padded = (uint32_t(program.size()) + 0x1FF) & ~0x1FFu;
+  section(table, ".text", 0x10, 0x200, 0x200);
+  section(table + 40, ".tobprg", uint32_t(program.size()), padded, 0x400);
+  pe.resize(0x400, 0xCC);
+  pe.insert(pe.end(), program.begin(), program.end());
+  pe.resize(0x400 + padded, 0);
+  return pe;
+}
+
+TEST(RuntimeCli, RunsTheProgramOfAWindowsExecutable) {
+  auto program = Assemble(kHello);
+  auto pe = MakePe(program);
+  std::vector<uint8_t> extracted;
+  std::string error;
+  ASSERT_TRUE(ExtractPeSection(pe, ".tobprg", extracted, error)) << error;
+  EXPECT_EQ(extracted, program);
+  std::string path = TempPath("game.exe");
+  WriteBytes(path, pe);
+  int code;
+  EXPECT_EQ(RunTobik(path, code), "hi");
+  EXPECT_EQ(code, 7);
+  // Without the section, or cut short, it is a bad program.
+  auto cut = pe;
+  cut.resize(0x400 + 100);
+  EXPECT_FALSE(ExtractPeSection(cut, ".tobprg", extracted, error));
+  WriteBytes(path, cut);
+  std::string out = RunTobik(path, code);
+  EXPECT_EQ(code, 251);
+  EXPECT_NE(out.find("runs past the end"), std::string::npos) << out;
+  EXPECT_FALSE(ExtractPeSection(pe, ".other", extracted, error));
+  std::remove(path.c_str());
+}
+
+TEST(RuntimeCli, LanguageOption) {
+  std::string path = TempPath("lang.tobs");
+  std::string text = "languages en de\nmain\n  code\n    console\n    print\n      \"yes\" de:\"ja\"\n";
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  int code;
+  EXPECT_EQ(RunTobik(path, code, "--language 7 "), "ja");
+  EXPECT_EQ(RunTobik(path, code, "--language=9 "), "yes");
+  std::string out = RunTobik(path, code, "--language german ");
+  EXPECT_NE(out.find("not a number"), std::string::npos) << out;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace tobik

@@ -1,0 +1,49 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/item_listing.h"
+
+namespace tobik::test {
+
+std::vector<uint8_t> Assemble(const std::string& text) {
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(AssembleProgram(text, "test.tobs", file, error)) << error;
+  return file;
+}
+
+std::string CompileListing(const std::string& text) {
+  ProgramBytes = Assemble(text);
+  std::string error;
+  EXPECT_TRUE(PrepareProgram(error)) << error;
+  return ListItems();
+}
+
+int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TempPath(const std::string& name) {
+  return (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/tobik_test_" +
+         std::to_string(getpid()) + "_" + name;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace tobik::test

@@ -1,0 +1,21 @@
+// Helpers shared by the unit tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/compiler.h"
+#include "host/startup.h"
+#include "tools/program_text.h"
+
+namespace tobik::test {
+
+// Assembles program text; fails the test on an error.
+std::vector<uint8_t> Assemble(const std::string& text);
+// Assembles, loads and compiles; returns the item listing.
+std::string CompileListing(const std::string& text);
+// Runs a shell command; returns its exit code and fills its output.
+int RunCommand(const std::string& command, std::string& output);
+std::string TempPath(const std::string& name);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace tobik::test
