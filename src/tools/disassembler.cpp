@@ -486,7 +486,8 @@ class Disassembler {
       head = d.elementId == it.elementId && d.elementId != 56 ? name : ElementClassName(it.elementId) + " " + name;
     } else if (it.refSection == 0 && it.elementId == 16) {
       std::string text = FirstBlockText(it.name);
-      bool single = it.name >= 0 && size_t(it.name) < image_.Count(kSecText) && StringText(it.name) == Quote(text, CodePageOfLanguage(image_.textBlocks[0].language));
+      bool single = it.name >= 0 && size_t(it.name) < image_.Count(kSecText) && !image_.textBlocks.empty() &&
+                    StringText(it.name) == Quote(text, CodePageOfLanguage(image_.textBlocks[0].language));
       if (it.name >= 0 && size_t(it.name) < image_.Count(kSecText))
         head = single && IsNumberLiteral(text) && !it.HasChildren() ? text : "num " + StringText(it.name);
       else
