@@ -407,7 +407,11 @@ class Disassembler {
             out_ += " = true";
           break;
         case kSecText:
-          if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecText)) out_ += " = " + StringText(it.dataIndex);
+          if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecText)) {
+            bool empty = true;
+            for (size_t b = 0; b < image_.textBlocks.size(); ++b) empty &= BlockText(b, it.dataIndex).empty();
+            if (!empty) out_ += " = " + StringText(it.dataIndex);
+          }
           break;
         default: break;
       }
