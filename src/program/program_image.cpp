@@ -124,67 +124,49 @@ bool ReadTexts(ProgramImage& image, ProgramError& error) {
   return true;
 }
 
-// Byte-counted records: u32 n, then n bytes.
-bool ReadCounted(ProgramImage& image, int s, ProgramError& error) {
+// Walks the `count` records of a media section, each at least `minBytes`
+// long; `readOne` consumes one record.
+template <class ReadOne>
+bool ReadRecords(ProgramImage& image, int s, uint32_t minBytes, ProgramError& error, ReadOne readOne) {
   SectionReader r(image, s, error);
   uint32_t count = image.sections[s].count;
-  if (!r.Need(uint64_t(count) * 4, "more records than the section can hold")) return false;
+  if (!r.Need(uint64_t(count) * minBytes, "more records than the section can hold")) return false;
   auto& recs = image.records[s];
   recs.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     r.SetRecord(i);
     recs[i] = uint32_t(r.pos());
-    uint32_t n;
-    if (!r.U32(n, "record byte count is cut off") || !r.Skip(n, "record runs past the end of the section"))
-      return false;
+    if (!readOne(r)) return false;
   }
   return true;
+}
+
+// Byte-counted records: u32 n, then n bytes.
+bool ReadCounted(ProgramImage& image, int s, ProgramError& error) {
+  return ReadRecords(image, s, 4, error, [](SectionReader& r) {
+    uint32_t n;
+    return r.U32(n, "record byte count is cut off") && r.Skip(n, "record runs past the end of the section");
+  });
 }
 
 bool ReadMaps(ProgramImage& image, ProgramError& error) {
-  SectionReader r(image, kSecMap, error);
-  uint32_t count = image.sections[kSecMap].count;
-  if (!r.Need(uint64_t(count) * 8, "more records than the section can hold")) return false;
-  auto& recs = image.records[kSecMap];
-  recs.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    r.SetRecord(i);
-    recs[i] = uint32_t(r.pos());
+  return ReadRecords(image, kSecMap, 8, error, [](SectionReader& r) {
     uint32_t w, h;
-    if (!r.U32(w, "map size is cut off") || !r.U32(h, "map size is cut off") ||
-        !r.Skip(uint64_t(w) * h * 8, "map squares run past the end of the section"))
-      return false;
-  }
-  return true;
+    return r.U32(w, "map size is cut off") && r.U32(h, "map size is cut off") &&
+           r.Skip(uint64_t(w) * h * 8, "map squares run past the end of the section");
+  });
 }
 
 bool ReadPictures(ProgramImage& image, ProgramError& error) {
-  SectionReader r(image, kSecBackgrnd, error);
-  uint32_t count = image.sections[kSecBackgrnd].count;
-  if (!r.Need(uint64_t(count) * 12, "more records than the section can hold")) return false;
-  auto& recs = image.records[kSecBackgrnd];
-  recs.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    r.SetRecord(i);
-    recs[i] = uint32_t(r.pos());
+  return ReadRecords(image, kSecBackgrnd, 12, error, [](SectionReader& r) {
     uint32_t w, h, n;
-    if (!r.U32(w, "picture header is cut off") || !r.U32(h, "picture header is cut off") ||
-        !r.U32(n, "picture header is cut off") ||
-        !r.Skip(n, "picture pixels run past the end of the section"))
-      return false;
-  }
-  return true;
+    return r.U32(w, "picture header is cut off") && r.U32(h, "picture header is cut off") &&
+           r.U32(n, "picture header is cut off") && r.Skip(n, "picture pixels run past the end of the section");
+  });
 }
 
 bool ReadSprites(ProgramImage& image, ProgramError& error) {
-  SectionReader r(image, kSecSprite, error);
-  uint32_t count = image.sections[kSecSprite].count;
-  if (!r.Need(uint64_t(count) * 32, "more records than the section can hold")) return false;
-  auto& recs = image.records[kSecSprite];
-  recs.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    r.SetRecord(i);
-    recs[i] = uint32_t(r.pos());
+  return ReadRecords(image, kSecSprite, 32, error, [&image](SectionReader& r) {
     if (!r.Need(32, "sprite header is cut off")) return false;
     const uint8_t* p = image.At(uint32_t(r.pos()));
     uint64_t pictures = uint64_t(ReadU32(p)) * ReadU32(p + 4);
@@ -196,19 +178,12 @@ bool ReadSprites(ProgramImage& image, ProgramError& error) {
           !r.Skip(n, "sprite picture runs past the end of the section"))
         return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool ReadSounds(ProgramImage& image, ProgramError& error) {
-  SectionReader r(image, kSecSound, error);
-  uint32_t count = image.sections[kSecSound].count;
-  if (!r.Need(uint64_t(count) * 12, "more records than the section can hold")) return false;
-  auto& recs = image.records[kSecSound];
-  recs.resize(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    r.SetRecord(i);
-    recs[i] = uint32_t(r.pos());
+  return ReadRecords(image, kSecSound, 12, error, [&image](SectionReader& r) {
     if (!r.Need(12, "sound header is cut off")) return false;
     const uint8_t* p = image.At(uint32_t(r.pos()));
     uint32_t n = ReadU32(p);
@@ -220,9 +195,8 @@ bool ReadSounds(ProgramImage& image, ProgramError& error) {
       uint32_t extra = ReadU16(image.At(uint32_t(r.pos())) + 16);
       if (18 + uint64_t(extra) > n) return r.Fail("compressed sound format bytes run past its data");
     }
-    r.Skip(n, "");
-  }
-  return true;
+    return r.Skip(n, "");
+  });
 }
 
 }  // namespace
