@@ -44,18 +44,18 @@ void ExecLineBreak(Text& out) {
 
 // A text constant reads the copy of constant k that the compiler appended
 // to the text table, so that the language switch reaches it.
-void ExecTextConstant(Text& out) { out = Values.texts[size_t(Self()->param)]; }
+void ExecTextConstant(Text& out) { out = Values.texts[Self()->param]; }
 
 bool CompileTextConstant(int32_t index, const ElementRow& row) {
   int32_t name = Program.Tree(kSecProgram)[size_t(index)].name;
   Text value;
   if (name != -1) {
-    if (name < 0 || size_t(name) >= Program.image.Count(kSecText) || size_t(name) >= Values.texts.size())
+    if (name < 0 || size_t(name) >= Program.image.Count(kSecText) || name >= Values.texts.Count())
       return false;
-    value = Values.texts[size_t(name)];
+    value = Values.texts[name];
   }
-  Values.texts.push_back(value);
-  EmitItem(row.fn, int32_t(Values.texts.size() - 1));
+  Values.texts.Append(value);
+  EmitItem(row.fn, Values.texts.Count() - 1);
   return true;
 }
 

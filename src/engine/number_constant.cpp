@@ -34,8 +34,8 @@ bool NumberConstantText(const std::vector<ProgItem>& tree, const std::vector<Ite
     ++d;
   }
   if (text.empty() && item.name != -1) {
-    if (item.name < 0 || size_t(item.name) >= Values.texts.size()) return false;
-    text = std::string(Values.texts[size_t(item.name)].View());
+    if (item.name < 0 || item.name >= Values.texts.Count()) return false;
+    text = std::string(Values.texts[item.name].View());
   }
   if (text == "-") text = "-1";
   return true;

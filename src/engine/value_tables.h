@@ -2,16 +2,16 @@
 // running calls at the end.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "engine/text.h"
+#include "host/mem_array.h"
 
 namespace tobik {
 
 struct ValueTables {
-  std::vector<double> numbers;
-  std::vector<uint8_t> logicals;
-  std::vector<Text> texts;
+  MemArray<double, 512> numbers;
+  MemArray<uint8_t, 4096> logicals;
+  MemArray<Text, 1024> texts;
 };
 extern ValueTables Values;
 

@@ -2,13 +2,27 @@
 // out of memory never returns to the caller.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace tobik {
 
 bool MemInit();
 void MemTerm();
+// Size 0 counts as 1. Contents are not cleared.
 void* MemAlloc(size_t size);
+// Null is ignored, and so is an address that is not a live pool block.
 void MemFree(void* block);
+// Null allocates; size 0 frees and returns null. Pool blocks stay in place
+// while they are within four times the new size.
 void* MemRealloc(void* block, size_t size);
+
+// For tests and benchmarks.
+size_t MemBlockSize(const void* block);
+bool MemIsPoolBlock(const void* block);
+struct MemStats {
+  uint32_t regions = 0;         // reserved regions
+  uint32_t committedPages = 0;  // pool pages committed in them
+};
+MemStats MemGetStats();
 
 }  // namespace tobik

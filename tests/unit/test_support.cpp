@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/item_listing.h"
+#include "host/memory.h"
 
 namespace tobik::test {
 
@@ -47,3 +48,15 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace tobik::test
+
+namespace {
+
+// Every unit test runs with the pooled memory manager started, as the
+// runtime does.
+class MemoryEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(tobik::MemInit()); }
+};
+::testing::Environment* const memoryEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryEnvironment);
+
+}  // namespace
