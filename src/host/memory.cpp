@@ -61,17 +61,23 @@ struct PageDescriptor {
   uint32_t prev;
   uint16_t pool;  // kNoPool while the page is not committed for a pool
   uint16_t count;  // blocks handed out
-  uint32_t unused;
+  uint32_t pending;  // while released and resident: its release number, else 0
 };
 static_assert(sizeof(PageDescriptor) == 16, "descriptors fill the header page");
 constexpr uint16_t kNoPool = 0xFFFF;
 
+// Overlays the first 16 bytes of the header page, where page 0's
+// descriptor would be: its pool field reads "none", so an address in the
+// header is never taken for a live block.
 struct RegionHeader {
   uint32_t committedPages;
+  uint32_t unused;
+  uint16_t noPool;
 };
 
 struct Pool {
   uint32_t blockSize;
+  uint32_t blockMask;  // blockSize - 1: sizes are powers of two
   uint32_t freeHead;   // offset of the first free block, 0 for none
   uint32_t sparePage;  // global page number, kNone for none
 };
@@ -104,21 +110,68 @@ inline PageDescriptor* Descriptor(uint32_t page) {
 }
 inline FreeBlock* Block(uint32_t offset) { return reinterpret_cast<FreeBlock*>(M.base + offset); }
 
-uint32_t ClassOf(size_t size) {
-  uint32_t c = 0;
-  while (M.pools[c].blockSize < size) ++c;
-  return c;
+// The first class whose blocks hold `size` (1 ... 4096) bytes.
+inline uint32_t ClassOf(size_t size) {
+  return size <= 8 ? 0 : uint32_t(32 - __builtin_clz(uint32_t(size - 1))) - 3;
 }
 
-bool Commit(void* p, size_t n) { return mprotect(p, n, PROT_READ | PROT_WRITE) == 0; }
-void Decommit(void* p, size_t n) {
-  madvise(p, n, MADV_DONTNEED);
-  mprotect(p, n, PROT_NONE);
+// The arena is mapped readable and writable without reserving swap, so a
+// page is backed when first touched and "committing" costs nothing. Pages
+// the pools release stay resident up to a budget, oldest handed back to
+// the system first: a page taken again soon never faults (faults cost more
+// than the page is worth keeping), and a program that frees much still
+// gives memory back.
+constexpr uint32_t kResidentBudget = 1024;  // pages: 4 MB
+constexpr uint32_t kRingSize = 4 * kResidentBudget;
+struct Release {
+  uint32_t page;
+  uint32_t number;  // a page released again has a newer entry
+};
+Release releaseRing[kRingSize];
+uint32_t ringHead = 0, ringCount = 0;
+uint32_t releaseNumber = 0;
+uint32_t residentFree = 0;  // released pages still resident
+
+// Hands back the oldest released pages until the budget holds.
+void TrimResident(uint32_t budget) {
+  while (ringCount > 0 && (residentFree > budget || ringCount == kRingSize)) {
+    Release r = releaseRing[ringHead];
+    ringHead = (ringHead + 1) % kRingSize;
+    --ringCount;
+    if (!M.regionMap[r.page / kPagesPerRegion]) continue;  // went back with its region
+    uint32_t page = r.page;
+    PageDescriptor* d = Descriptor(page);
+    if (d->pending != r.number) continue;  // taken again since
+    madvise(PageAddress(page), kPageSize, MADV_DONTNEED);
+    d->pending = 0;
+    --residentFree;
+  }
+}
+
+bool Commit(void*, size_t) { return true; }
+
+void Decommit(uint32_t page) {
+  PageDescriptor* d = Descriptor(page);
+  if (++releaseNumber == 0) releaseNumber = 1;
+  d->pending = releaseNumber;
+  ++residentFree;
+  if (ringCount == kRingSize) TrimResident(kResidentBudget);
+  releaseRing[(ringHead + ringCount++) % kRingSize] = {page, releaseNumber};
+  if (residentFree > kResidentBudget) TrimResident(kResidentBudget);
+}
+
+// A released page taken again while still resident.
+inline void Recommit(uint32_t page) {
+  PageDescriptor* d = Descriptor(page);
+  if (d->pending) {
+    d->pending = 0;
+    --residentFree;
+  }
 }
 
 size_t RoundToHeap(size_t size) { return (size + 255) & ~size_t(255); }
 
-void* HeapAlloc(size_t size) {
+__attribute__((noinline)) void* HeapAlloc(size_t size) {
   void* p = std::malloc(RoundToHeap(size));
   if (!p) OutOfMemory();
   return p;
@@ -151,12 +204,14 @@ bool ReserveRegion() {
     uint8_t* start = M.base + size_t(r) * kRegionSize;
     if (!Commit(start, kPageSize)) continue;
     HeaderOf(r)->committedPages = 0;
+    HeaderOf(r)->noPool = kNoPool;
     M.regionMap[r] = 1;
     M.spareRegion = r;
     for (uint32_t k = kPagesPerRegion - 1; k >= 1; --k) {
       uint32_t page = r * kPagesPerRegion + k;
       Descriptor(page)->pool = kNoPool;
       Descriptor(page)->count = 0;
+      Descriptor(page)->pending = 0;
       PushFreePage(page);
     }
     return true;
@@ -166,32 +221,36 @@ bool ReserveRegion() {
 
 void ReleaseRegion(uint32_t r) {
   for (uint32_t k = 1; k < kPagesPerRegion; ++k) UnlinkPage(r * kPagesPerRegion + k);
+  for (uint32_t k = 1; k < kPagesPerRegion; ++k)
+    if (Descriptor(r * kPagesPerRegion + k)->pending) --residentFree;
   M.regionMap[r] = 0;
-  Decommit(M.base + size_t(r) * kRegionSize, kPageSize);
+  madvise(M.base + size_t(r) * kRegionSize, kRegionSize, MADV_DONTNEED);
 }
 
 // ---- Pages of a pool.
 
-void PushBlock(Pool& pool, uint32_t offset) {
+// The head's prev link is not kept: popping the head then writes nothing
+// but the pool, and unlinking tells the head by the pool's own word.
+inline void PushBlock(Pool& pool, uint32_t offset) {
   FreeBlock* b = Block(offset);
   b->next = pool.freeHead;
-  b->prev = 0;
   if (pool.freeHead) Block(pool.freeHead)->prev = offset;
   pool.freeHead = offset;
 }
 
 void UnlinkBlock(Pool& pool, uint32_t offset) {
   FreeBlock* b = Block(offset);
-  if (b->prev) Block(b->prev)->next = b->next;
-  else pool.freeHead = b->next;
+  if (pool.freeHead == offset) pool.freeHead = b->next;
+  else Block(b->prev)->next = b->next;
   if (b->next) Block(b->next)->prev = b->prev;
 }
 
-bool NewPage(uint32_t poolIndex) {
-  if (M.freePages == kNone && !ReserveRegion()) return false;
+__attribute__((noinline)) bool NewPage(uint32_t poolIndex) {
+  if (!M.ready || (M.freePages == kNone && !ReserveRegion())) return false;
   uint32_t page = M.freePages;
   uint8_t* start = PageAddress(page);
   if (!Commit(start, kPageSize)) return false;
+  Recommit(page);
   uint32_t region = page / kPagesPerRegion;
   ++HeaderOf(region)->committedPages;
   if (M.spareRegion == region) M.spareRegion = kNone;
@@ -211,13 +270,13 @@ bool NewPage(uint32_t poolIndex) {
   return true;
 }
 
-void ReleasePage(uint32_t page) {
+__attribute__((noinline)) void ReleasePage(uint32_t page) {
   PageDescriptor* d = Descriptor(page);
   Pool& pool = M.pools[d->pool];
   uint32_t first = OffsetOf(PageAddress(page));
   for (uint32_t off = first; off < first + kPageSize; off += pool.blockSize) UnlinkBlock(pool, off);
   UNPOISON(PageAddress(page), kPageSize);
-  Decommit(PageAddress(page), kPageSize);
+  Decommit(page);
   d->pool = kNoPool;
   d->count = 0;
   PushFreePage(page);
@@ -231,9 +290,8 @@ void ReleasePage(uint32_t page) {
 // The descriptor of a live pool block, or null for an address that is not
 // one (inside a free or foreign page, or not at a block start).
 PageDescriptor* LiveBlock(uint32_t offset) {
-  if ((offset & (kRegionSize - 1)) < kPageSize) return nullptr;  // a region header
   PageDescriptor* d = Descriptor(PageOf(offset));
-  if (d->pool >= kClassCount || d->count == 0 || offset % M.pools[d->pool].blockSize != 0) return nullptr;
+  if (d->pool >= kClassCount || d->count == 0 || (offset & M.pools[d->pool].blockMask) != 0) return nullptr;
   return d;
 }
 
@@ -241,12 +299,16 @@ PageDescriptor* LiveBlock(uint32_t offset) {
 
 bool MemInit() {
   if (M.ready) return true;
-  void* range = mmap(nullptr, size_t(kRegionCount) * kRegionSize, PROT_NONE,
+  void* range = mmap(nullptr, size_t(kRegionCount) * kRegionSize, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (range == MAP_FAILED) return false;
   M = Manager();
   M.base = static_cast<uint8_t*>(range);
-  for (uint32_t c = 0; c < kClassCount; ++c) M.pools[c] = {8u << c, 0, kNone};
+  // The heap holds only the large blocks now; without the small ones in
+  // between, its top would be handed back and faulted in again on every
+  // swing. Keep up to 8 MB of free top, as the pools keep their pages.
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  for (uint32_t c = 0; c < kClassCount; ++c) M.pools[c] = {8u << c, (8u << c) - 1, 0, kNone};
   if (!ReserveRegion()) {
     munmap(range, size_t(kRegionCount) * kRegionSize);
     M.base = nullptr;
@@ -258,16 +320,13 @@ bool MemInit() {
 
 void MemTerm() {}
 
-void* MemAlloc(size_t size) {
-  if (size == 0) size = 1;
-  if (size > kLargestBlock || !M.ready) return HeapAlloc(size);
-  uint32_t c = ClassOf(size);
-  Pool& pool = M.pools[c];
-  if (!pool.freeHead && !NewPage(c)) return HeapAlloc(size);
+namespace {
+
+// Pops a block of a pool whose free list is not empty.
+inline void* PopBlock(Pool& pool) {
   uint32_t offset = pool.freeHead;
   FreeBlock* b = Block(offset);
   pool.freeHead = b->next;
-  if (pool.freeHead) Block(pool.freeHead)->prev = 0;
   uint32_t page = PageOf(offset);
   ++Descriptor(page)->count;
   if (pool.sparePage == page) pool.sparePage = kNone;
@@ -275,23 +334,54 @@ void* MemAlloc(size_t size) {
   return b;
 }
 
-void MemFree(void* block) {
+__attribute__((noinline)) void* AllocSlow(size_t size) {
+  if (size == 0) size = 1;
+  if (size > kLargestBlock) return HeapAlloc(size);
+  uint32_t c = ClassOf(size);
+  Pool& pool = M.pools[c];
+  if (!pool.freeHead && !NewPage(c)) return HeapAlloc(size);
+  return PopBlock(pool);
+}
+
+__attribute__((noinline)) void FreeSlow(void* block) {
   if (!block) return;
   if (!InArena(block) || !M.regionMap[RegionOf(OffsetOf(block))]) {
     std::free(block);
     return;
   }
+  assert(!"MemFree of an address that is not a live pool block");
+}
+
+__attribute__((noinline)) void PageEmptied(Pool& pool, uint32_t page) {
+  // The emptied page becomes the spare; an older spare goes.
+  if (pool.sparePage != kNone && pool.sparePage != page) ReleasePage(pool.sparePage);
+  pool.sparePage = page;
+}
+
+}  // namespace
+
+// The fast paths make no calls, so they need no saved registers; all else
+// is in the slow functions they jump to.
+void* MemAlloc(size_t size) {
+  if (size - 1 < kLargestBlock) {
+    Pool& pool = M.pools[ClassOf(size)];
+    if (pool.freeHead) return PopBlock(pool);
+  }
+  return AllocSlow(size);
+}
+
+void MemFree(void* block) {
+  if (!InArena(block) || !M.regionMap[RegionOf(OffsetOf(block))]) return FreeSlow(block);
   uint32_t offset = OffsetOf(block);
   PageDescriptor* d = LiveBlock(offset);
-  assert(d && "MemFree of an address that is not a live pool block");
-  if (!d) return;
+  if (!d) return FreeSlow(block);
   Pool& pool = M.pools[d->pool];
   PushBlock(pool, offset);
   POISON(At(offset) + sizeof(FreeBlock), pool.blockSize - sizeof(FreeBlock));
   if (--d->count == 0) {
     uint32_t page = PageOf(offset);
-    if (pool.sparePage != kNone && pool.sparePage != page) ReleasePage(pool.sparePage);
-    pool.sparePage = page;
+    if (pool.sparePage == kNone || pool.sparePage == page) pool.sparePage = page;
+    else PageEmptied(pool, page);
   }
 }
 

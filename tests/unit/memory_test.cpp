@@ -128,6 +128,9 @@ TEST(MemoryDeathTest, AddressesThatAreNoLiveBlockAreReported) {
 #endif
 
 TEST(MemoryDeathTest, OutOfMemoryShowsTheMessageAndExits253) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizer's own allocator handles exhaustion itself";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
