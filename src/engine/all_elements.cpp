@@ -5,12 +5,14 @@
 namespace tobik {
 
 void RegisterCoreElements();
+void RegisterTextElements();
 
 void RegisterAllElements() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterCoreElements();
+  RegisterTextElements();
   RegisterConsoleElements();
 }
 

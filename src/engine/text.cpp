@@ -1,7 +1,14 @@
 #include "engine/text.h"
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/text_case.h"
+#include "host/codepage.h"
+#include "host/languages.h"
 #include "host/memory.h"
 
 namespace tobik {
@@ -22,13 +29,23 @@ TextData* NewRecord(int32_t length) {
   return d;
 }
 
+// Clamps a position and count the way Mid does.
+void ClampRange(int32_t length, int32_t& position, int32_t& n) {
+  if (position < 0) position = 0;
+  if (position > length) position = length;
+  if (n < 0) n = 0;
+  if (n > length - position) n = length - position;
+}
+
 }  // namespace
 
 Text::Text() : data_(&EmptyTextData) { ++data_->refCount; }
 
+Text::Text(char c) : Text(&c, c ? 1 : 0) {}
+
 Text::Text(const char* bytes, int32_t count) {
   if (!bytes) count = 0;
-  if (count < 0) count = int32_t(std::strlen(bytes));
+  else if (count < 0) count = int32_t(std::strlen(bytes));
   if (count == 0) {
     data_ = &EmptyTextData;
     ++data_->refCount;
@@ -36,6 +53,13 @@ Text::Text(const char* bytes, int32_t count) {
   }
   data_ = NewRecord(count);
   std::memcpy(data_->chars, bytes, size_t(count));
+}
+
+Text Text::FromProgram(const char* bytes, int32_t count, int32_t sourceIndex) {
+  TextData* d = NewRecord(count);
+  if (count > 0) std::memcpy(d->chars, bytes, size_t(count));
+  d->sourceIndex = sourceIndex;
+  return Text(d);
 }
 
 void Text::Release() {
@@ -47,6 +71,9 @@ void Text::Assign(const Text& other) {
   Release();
   data_ = other.data_;
 }
+
+void Text::AssignChar(char c) { Assign(Text(c)); }
+void Text::AssignCString(const char* s) { Assign(Text(s, -1)); }
 
 void Text::Clear() {
   Release();
@@ -61,7 +88,8 @@ void Text::MakeUnique() {
     --data_->refCount;
     data_ = copy;
   }
-  data_->sourceIndex = -1;
+  // The shared empty text is never written.
+  if (data_ != &EmptyTextData) data_->sourceIndex = -1;
 }
 
 void Text::SetLength(int32_t n) {
@@ -71,7 +99,6 @@ void Text::SetLength(int32_t n) {
     if (n == 0) return;
     --data_->refCount;
     data_ = NewRecord(n);
-    std::memset(data_->chars, 0, size_t(n));
     return;
   }
   data_ = static_cast<TextData*>(MemRealloc(data_, kHeader + size_t(n) + 1));
@@ -79,10 +106,75 @@ void Text::SetLength(int32_t n) {
   data_->chars[n] = 0;
 }
 
+void Text::CopyTo(char* out) const { std::memcpy(out, Chars(), size_t(Length())); }
+
+bool Text::EqualsCString(const char* s) const { return View() == std::string_view(s ? s : ""); }
+
+bool Text::CollatesNotAfter(const Text& o) const { return CollateTexts(*this, o) <= 0; }
+
+int32_t Text::Find(const Text& needle) const {
+  if (needle.Length() == 0) return 0;
+  size_t at = View().find(needle.View());
+  return at == std::string_view::npos ? -1 : int32_t(at);
+}
+
+int32_t Text::FindChar(char c) const {
+  const char* p = static_cast<const char*>(std::memchr(Chars(), c, std::strlen(Chars())));
+  return p ? int32_t(p - Chars()) : -1;
+}
+
+int32_t Text::FindLastChar(char c) const {
+  for (int32_t i = Length() - 1; i >= 0; --i)
+    if (data_->chars[i] == c) return i;
+  return -1;
+}
+
+Text Text::Left(int32_t n) const { return Mid(0, n); }
+
+Text Text::Right(int32_t n) const {
+  if (n < 0) n = 0;
+  if (n > Length()) n = Length();
+  return Mid(Length() - n, n);
+}
+
+Text Text::Mid(int32_t position, int32_t n) const {
+  ClampRange(Length(), position, n);
+  return Text(Chars() + position, n);
+}
+
+int32_t Text::LineCount() const {
+  int32_t breaks = 0;
+  int32_t n = int32_t(std::strlen(Chars()));
+  if (n > Length()) n = Length();
+  for (int32_t i = 0; i + 1 < n; ++i)
+    if (data_->chars[i] == '\r' && data_->chars[i + 1] == '\n') ++breaks, ++i;
+  bool endsWithBreak = Length() >= 2 && data_->chars[Length() - 2] == '\r' && data_->chars[Length() - 1] == '\n';
+  return Length() == 0 || endsWithBreak ? breaks : breaks + 1;
+}
+
+Text Text::Line(int32_t i) const {
+  if (i < 0) i = 0;
+  std::string_view v = View();
+  size_t start = 0;
+  for (int32_t line = 0; line < i; ++line) {
+    size_t br = v.find("\r\n", start);
+    if (br == std::string_view::npos) return Text();
+    start = br + 2;
+  }
+  if (start >= v.size()) return Text();
+  size_t end = v.find("\r\n", start);
+  if (end == std::string_view::npos) end = v.size();
+  return Mid(int32_t(start), int32_t(end - start));
+}
+
+void Text::AppendCString(const char* s) {
+  if (s) AppendBytes(s, int32_t(std::strlen(s)));
+}
+
 void Text::AppendBytes(const char* bytes, int32_t count) {
   if (count <= 0) return;
   int32_t old = Length();
-  // `bytes` may point into this text; the reallocation would move it.
+  // `bytes` may point into this text, which the reallocation can move.
   if (bytes >= data_->chars && bytes < data_->chars + old) {
     Text keep(*this);
     SetLength(old + count);
@@ -93,15 +185,140 @@ void Text::AppendBytes(const char* bytes, int32_t count) {
   std::memcpy(data_->chars + old, bytes, size_t(count));
 }
 
+void Text::AppendChar(char c) { AppendBytes(&c, 1); }
+
+void Text::Delete(int32_t position, int32_t n) {
+  ClampRange(Length(), position, n);
+  if (n == 0) return;
+  MakeUnique();
+  std::memmove(data_->chars + position, data_->chars + position + n, size_t(Length() - position - n));
+  SetLength(Length() - n);
+}
+
+void Text::TrimLeft() {
+  int32_t i = 0;
+  while (i < Length() && data_->chars[i] >= 1 && uint8_t(data_->chars[i]) <= 32) ++i;
+  Delete(0, i);
+}
+
+void Text::TrimRight() {
+  int32_t n = Length();
+  while (n > 0 && uint8_t(data_->chars[n - 1]) <= 32) --n;
+  if (n != Length()) SetLength(n);
+}
+
+void Text::Upper() {
+  MakeUnique();
+  const uint8_t* table = UpperTable(Language.currentCodePage);
+  for (char* p = data_->chars; *p; ++p) *p = char(table[uint8_t(*p)]);
+}
+
+void Text::Lower() {
+  MakeUnique();
+  const uint8_t* table = LowerTable(Language.currentCodePage);
+  for (char* p = data_->chars; *p; ++p) *p = char(table[uint8_t(*p)]);
+}
+
+void Text::AppendTwoDigits(int32_t v) {
+  int32_t x = int8_t(v);
+  if (x > 99) x = 99;
+  if (x < 0) x = 0;
+  char pair[2] = {char('0' + x / 10), char('0' + x % 10)};
+  AppendBytes(pair, 2);
+}
+
+void Text::AppendTwoDigitsSpaced(int32_t v) {
+  int32_t start = Length();
+  AppendTwoDigits(v);
+  if (data_->chars[start] == '0') data_->chars[start] = ' ';
+}
+
+void Text::AppendFourDigits(int32_t v) {
+  int32_t x = int16_t(v);
+  if (x > 9999) x = 9999;
+  if (x < 0) x = 0;
+  AppendTwoDigits(x / 100);
+  AppendTwoDigits(x % 100);
+}
+
+int32_t Text::RemoveFileNameChars(int32_t cursor) {
+  MakeUnique();
+  int32_t kept = 0;
+  int32_t before = 0;
+  for (int32_t i = 0; i < Length(); ++i) {
+    uint8_t c = uint8_t(data_->chars[i]);
+    if (c < 32 || std::strchr("\"*/<>?|", c)) {
+      if (i < cursor) ++before;
+      continue;
+    }
+    data_->chars[kept++] = char(c);
+  }
+  if (kept != Length()) SetLength(kept);
+  return cursor - before;
+}
+
 Text Text::Concat(const Text& a, const Text& b) {
-  Text r;
-  int32_t n = a.Length() + b.Length();
-  if (n == 0) return r;
-  r.Release();
-  r.data_ = NewRecord(n);
-  std::memcpy(r.data_->chars, a.Chars(), size_t(a.Length()));
-  std::memcpy(r.data_->chars + a.Length(), b.Chars(), size_t(b.Length()));
-  return r;
+  if (a.Length() + b.Length() == 0) return Text();
+  TextData* d = NewRecord(a.Length() + b.Length());
+  std::memcpy(d->chars, a.Chars(), size_t(a.Length()));
+  std::memcpy(d->chars + a.Length(), b.Chars(), size_t(b.Length()));
+  return Text(d);
+}
+
+Text Text::Concat(const Text& a, const char* b) { return Concat(a, Text(b, -1)); }
+Text Text::Concat(char a, const Text& b) { return Concat(Text(a), b); }
+Text Text::Concat(const Text& a, char b) { return Concat(a, Text(b)); }
+
+Text Text::FromInteger(int32_t v) {
+  std::string s = std::to_string(v);
+  return Text(s);
+}
+
+Text Text::FromHex8(uint32_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08X", v);
+  return Text(buf, 8);
+}
+
+Text Text::FromWide(const char16_t* units, int32_t count) {
+  if (!units) return Text();
+  if (count < 0) {
+    count = 0;
+    while (units[count]) ++count;
+  }
+  std::string bytes;
+  WideToCodePage(units, size_t(count), Language.currentCodePage, bytes);
+  return Text(bytes);
+}
+
+int32_t Text::ToWide(char16_t* buffer) const {
+  std::u16string wide;
+  CodePageToWide(View(), Language.currentCodePage, wide);
+  std::memcpy(buffer, wide.data(), wide.size() * sizeof(char16_t));
+  buffer[wide.size()] = 0;
+  return int32_t(wide.size());
+}
+
+void Text::AppendWide(const char16_t* units, int32_t count) { Append(FromWide(units, count)); }
+
+Text CurrentDirectory() {
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return Text();
+  std::string bytes;
+  FromUtf8Lossy(buf, Language.currentCodePage, bytes);
+  if (bytes.size() > 260) bytes.resize(260);
+  return Text(bytes);
+}
+
+Text TempFileName() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/TOBXXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return Text();
+  close(fd);
+  std::string bytes;
+  FromUtf8Lossy(path, Language.currentCodePage, bytes);
+  return Text(bytes);
 }
 
 }  // namespace tobik

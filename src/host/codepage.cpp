@@ -12,7 +12,11 @@ namespace {
 std::string IconvName(uint32_t codePage) { return "CP" + std::to_string(codePage); }
 
 // Converts one character at a time so that undefined bytes can be replaced.
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool replace) {
+// `replacement` (its bytes in the target encoding) stands in for input
+// that does not convert; without one the conversion fails.
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
+             std::string_view replacement) {
+  bool replace = !replacement.empty();
   iconv_t cd = iconv_open(to, from);
   if (cd == (iconv_t)-1) {
     if (!replace) return false;
@@ -31,7 +35,7 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     out.append(buf, dst - buf);
     if (r == (size_t)-1 && errno != E2BIG) {
       if (!replace) { ok = false; break; }
-      out.append("\xEF\xBF\xBD");
+      out.append(replacement);
       ++src;
       --srcLeft;
     }
@@ -47,7 +51,7 @@ std::string ToUtf8(std::string_view bytes, uint32_t codePage) {
   for (unsigned char c : bytes) ascii &= c < 0x80;
   if (ascii) return std::string(bytes);
   std::string out;
-  Convert("UTF-8", IconvName(codePage).c_str(), bytes, out, true);
+  Convert("UTF-8", IconvName(codePage).c_str(), bytes, out, "\xEF\xBF\xBD");
   return out;
 }
 
@@ -73,7 +77,23 @@ bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out) {
     out.assign(utf8);
     return true;
   }
-  return Convert(IconvName(codePage).c_str(), "UTF-8", utf8, out, false);
+  return Convert(IconvName(codePage).c_str(), "UTF-8", utf8, out, {});
+}
+
+void CodePageToWide(std::string_view bytes, uint32_t codePage, std::u16string& out) {
+  out.clear();
+  std::string utf16;
+  Convert("UTF-16LE", IconvName(codePage).c_str(), bytes, utf16, std::string_view("\xFD\xFF", 2));
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) out += char16_t(uint8_t(utf16[i]) | uint8_t(utf16[i + 1]) << 8);
+}
+
+void WideToCodePage(const char16_t* units, size_t count, uint32_t codePage, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < count; ++i) {
+    std::string in(reinterpret_cast<const char*>(units + i), 2), one;
+    if (Convert(IconvName(codePage).c_str(), "UTF-16LE", in, one, {})) out += one;
+    else out += '?';
+  }
 }
 
 }  // namespace tobik

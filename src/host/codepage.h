@@ -16,4 +16,9 @@ bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out);
 // As FromUtf8, but characters without a place become '?'.
 void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out);
 
+// Between the code page and UTF-16 (one unit per character of the single-
+// byte code pages); characters without a place become '?' or U+FFFD.
+void CodePageToWide(std::string_view bytes, uint32_t codePage, std::u16string& out);
+void WideToCodePage(const char16_t* units, size_t count, uint32_t codePage, std::string& out);
+
 }  // namespace tobik

@@ -35,17 +35,13 @@ Text ReadNextText(const ProgramImage& image, TextCursors& cursors) {
   for (int row : preferred)
     if ((length = RecordOf(image, cursors, row, k, bytes)) != 0) break;
   for (int row = 0; length == 0 && row < kLanguageRows; ++row) length = RecordOf(image, cursors, row, k, bytes);
-  if (length == 0) {
-    Text empty;
-    return empty;
-  }
-  Text text(reinterpret_cast<const char*>(bytes), int32_t(length));
+  // A record of its own even when empty: the language switch finds every
+  // program text by its number.
+  Text text = Text::FromProgram(reinterpret_cast<const char*>(bytes), int32_t(length), int32_t(k));
   if (image.scrambled) {
-    text.MakeUnique();
     char* c = const_cast<char*>(text.Chars());
     for (uint32_t i = 0; i < length; ++i) c[i] = char(ScrambleByte(uint8_t(c[i])));
   }
-  text.SetSourceIndex(int32_t(k));
   return text;
 }
 

@@ -1,0 +1,91 @@
+#include "engine/text_case.h"
+
+#include <clocale>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <locale.h>
+#include <map>
+#include <string>
+
+#include "engine/text.h"
+#include "host/codepage.h"
+#include "host/languages.h"
+
+namespace tobik {
+
+namespace {
+
+struct CaseTables {
+  uint8_t upper[256];
+  uint8_t lower[256];
+};
+
+// The ctype of a Unicode locale; C.UTF-8 is there on every glibc system.
+locale_t UnicodeLocale() {
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    return l ? l : newlocale(LC_CTYPE_MASK, "C", nullptr);
+  }();
+  return loc;
+}
+
+// The user's collation, from the locale settings; the code point order
+// of the C locale where that locale is not installed.
+locale_t CollationLocale() {
+  static locale_t loc = [] {
+    const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG")};
+    for (const char* n : names)
+      if (n && *n)
+        if (locale_t l = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, n, nullptr)) return l;
+    return newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  }();
+  return loc;
+}
+
+const CaseTables& TablesOf(uint32_t codePage) {
+  static std::map<uint32_t, CaseTables> cache;
+  auto it = cache.find(codePage);
+  if (it != cache.end()) return it->second;
+  CaseTables& t = cache[codePage];
+  for (int b = 0; b < 256; ++b) {
+    t.upper[b] = t.lower[b] = uint8_t(b);
+    if (b == 0) continue;
+    std::u16string wide;
+    CodePageToWide(std::string(1, char(b)), codePage, wide);
+    if (wide.size() != 1 || wide[0] == 0xFFFD) continue;
+    for (int dir = 0; dir < 2; ++dir) {
+      wint_t mapped = dir == 0 ? towupper_l(wide[0], UnicodeLocale()) : towlower_l(wide[0], UnicodeLocale());
+      if (mapped == wide[0] || mapped > 0xFFFF) continue;
+      char16_t unit = char16_t(mapped);
+      std::string back;
+      WideToCodePage(&unit, 1, codePage, back);
+      if (back.size() == 1 && back[0] != '?') (dir == 0 ? t.upper : t.lower)[b] = uint8_t(back[0]);
+    }
+  }
+  return t;
+}
+
+std::wstring ToWchar(const Text& t) {
+  std::u16string wide;
+  CodePageToWide(t.View(), Language.currentCodePage, wide);
+  // Collation stops at a zero, as the system's does for C strings.
+  std::wstring out;
+  for (char16_t u : wide) {
+    if (u == 0) break;
+    out += wchar_t(u);
+  }
+  return out;
+}
+
+}  // namespace
+
+const uint8_t* UpperTable(uint32_t codePage) { return TablesOf(codePage).upper; }
+const uint8_t* LowerTable(uint32_t codePage) { return TablesOf(codePage).lower; }
+
+int CollateTexts(const Text& a, const Text& b) {
+  std::wstring wa = ToWchar(a), wb = ToWchar(b);
+  return wcscoll_l(wa.c_str(), wb.c_str(), CollationLocale());
+}
+
+}  // namespace tobik

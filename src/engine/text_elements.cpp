@@ -1,0 +1,225 @@
+// Text expressions, and the number and logical elements that read texts.
+#include <cmath>
+
+#include "engine/command_line.h"
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "engine/number_text.h"
+#include "engine/operands.h"
+#include "engine/value_tables.h"
+#include "host/startup.h"
+
+namespace tobik {
+
+namespace {
+
+Text ReadText() {
+  Text t;
+  RunText(t);
+  return t;
+}
+
+void ExecEmptyText(Text& out) { out.Clear(); }
+
+void ExecLineBreak(Text& out) {
+  static const Text kCrLf("\r\n", 2);
+  out = kCrLf;
+}
+
+// A text constant reads the copy of constant k that the compiler appended
+// to the text table, so that the language switch reaches it.
+void ExecTextConstant(Text& out) { out = Values.texts[Self()->param]; }
+
+bool CompileTextConstant(int32_t index, const ElementRow& row) {
+  int32_t name = Program.Tree(kSecProgram)[size_t(index)].name;
+  Text value;
+  if (name != -1) {
+    if (name < 0 || uint32_t(name) >= Program.image.Count(kSecText) || name >= Values.texts.Count()) return false;
+    value = Values.texts[name];
+  }
+  Values.texts.Append(value);
+  EmitItem(row.fn, Values.texts.Count() - 1);
+  return true;
+}
+
+void ExecConcat(Text& out) {
+  int32_t n = Self()->param;
+  RunText(out);
+  Text part;
+  for (int32_t i = 0; i < n; ++i) {
+    RunText(part);
+    out = Text::Concat(out, part);
+  }
+}
+void ExecFirstOperand(Text& out) { RunText(out); }
+
+void ExecCommandLine(Text& out) { out = CommandLineText; }
+void ExecExePath(Text& out) { out = ExePathText; }
+
+void ExecCommandLineWord(Text& out) {
+  int32_t k = ReadInt32Operand();
+  out = Text(CommandLineWord(CommandLineText.View(), k));
+}
+
+void ExecLeft(Text& out) {
+  Text t = ReadText();
+  out = t.Left(ReadInt32Operand());
+}
+
+void ExecRight(Text& out) {
+  // The text without its first N characters.
+  Text t = ReadText();
+  int32_t n = ReadInt32Operand();
+  if (n < 0) n = 0;
+  out = t.Right(t.Length() - n);
+}
+
+void ExecMid(Text& out) {
+  Text t = ReadText();
+  int32_t p = ReadInt32Operand();
+  int32_t n = ReadInt32Operand();
+  out = t.Mid(p, n);
+}
+
+void ExecToText(Text& out) { out = Text(FormatNumber(RunNumber())); }
+
+void ExecLower(Text& out) {
+  RunText(out);
+  out.Lower();
+}
+void ExecUpper(Text& out) {
+  RunText(out);
+  out.Upper();
+}
+
+void ExecCharacter(Text& out) { out = Text(char(ReadInt32Operand() & 0xFF)); }
+
+void ExecLine(Text& out) {
+  Text t = ReadText();
+  out = t.Line(ReadInt32Operand());
+}
+
+void ExecTwoDigits(Text& out) {
+  int32_t v = ReadInt32Operand();
+  out.Clear();
+  out.AppendTwoDigits(v < 0 ? 0 : v > 99 ? 99 : v);
+}
+
+void ExecHex8(Text& out) {
+  double v = RunNumber();
+  double r = std::nearbyint(v);
+  // The low 32 bits of the 64-bit integer.
+  int64_t whole = (r >= -9.2e18 && r <= 9.2e18) ? int64_t(r) : INT64_MIN;
+  out = Text::FromHex8(uint32_t(uint64_t(whole)));
+}
+
+double ExecLength() { return ReadText().Length(); }
+double ExecToNumber() { return ParseNumber(ReadText().View()); }
+
+double ExecFind() {
+  Text needle = ReadText();
+  Text hay = ReadText();
+  return hay.Find(needle);
+}
+
+double ExecCharCode() { return uint8_t(ReadText().CharAt(0)); }
+double ExecLineCount() { return ReadText().LineCount(); }
+
+// The remaining operands are skipped by the jump of the next one's first
+// item, which reaches the end of the operator.
+inline void SkipRest() { CurrentItem += CurrentItem->jump; }
+
+uint8_t ExecTextEqual() {
+  int32_t n = Self()->param;
+  Text first = ReadText();
+  for (int32_t i = 0; i < n; ++i) {
+    if (!ReadText().Equals(first)) {
+      if (i + 1 < n) SkipRest();
+      return 0;
+    }
+  }
+  return 1;
+}
+uint8_t ExecTextEmpty() { return ReadText().Length() == 0; }
+
+uint8_t ExecTextAfter() {
+  int32_t n = Self()->param;
+  Text previous = ReadText();
+  for (int32_t i = 0; i < n; ++i) {
+    Text next = ReadText();
+    if (previous.CollatesNotAfter(next)) {
+      if (i + 1 < n) SkipRest();
+      return 0;
+    }
+    previous = next;
+  }
+  return 1;
+}
+uint8_t ExecTextNotEmpty() { return ReadText().Length() != 0; }
+
+constexpr Operand kText[] = {{Kind::Text}};
+constexpr Operand kNumber[] = {{Kind::Number}};
+constexpr Operand kTextCount1[] = {{Kind::Text}, {Kind::Number, 0, 1}};
+constexpr Operand kTextCount0[] = {{Kind::Text}, {Kind::Number, 0, 0}};
+constexpr Operand kTextPosCount[] = {{Kind::Text}, {Kind::Number, 0, 0}, {Kind::Number, 0, 1}};
+constexpr Operand kTwoTexts[] = {{Kind::Text}, {Kind::Text}};
+
+const ElementRow kTextElements[] = {
+    {.id = 64, .kind = Kind::Text, .shape = Shape::Custom, .fn = AsAny(ExecTextConstant),
+     .compile = CompileTextConstant, .meaning = "text constant"},
+    {.id = 285, .kind = Kind::Text, .shape = Shape::Nary, .fn = AsAny(ExecConcat), .operands = kText,
+     .operandCount = 1, .oneFn = AsAny(ExecFirstOperand), .meaning = "the operands joined"},
+    {.id = 244, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecCommandLine),
+     .meaning = "the whole command line"},
+    {.id = 581, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecExePath),
+     .meaning = "full path of the runtime's executable"},
+    {.id = 580, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecCommandLineWord),
+     .operands = kNumber, .operandCount = 1, .meaning = "command-line word N"},
+    {.id = 277, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecLeft), .operands = kTextCount1,
+     .operandCount = 2, .meaning = "first N characters (N default 1)"},
+    {.id = 279, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecRight), .operands = kTextCount0,
+     .operandCount = 2, .meaning = "the text without its first N characters (N default 0)"},
+    {.id = 281, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecMid), .operands = kTextPosCount,
+     .operandCount = 3, .meaning = "N characters from position P (P default 0, N default 1)"},
+    {.id = 287, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecToText), .operands = kNumber,
+     .operandCount = 1, .meaning = "the number as text"},
+    {.id = 289, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecLower), .operands = kText,
+     .operandCount = 1, .meaning = "lower case"},
+    {.id = 290, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecUpper), .operands = kText,
+     .operandCount = 1, .meaning = "upper case"},
+    {.id = 297, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecCharacter), .operands = kNumber,
+     .operandCount = 1, .meaning = "the character of a code"},
+    {.id = 381, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecLine), .operands = kTextCount0,
+     .operandCount = 2, .meaning = "line N of the text (N default 0)"},
+    {.id = 512, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecTwoDigits), .operands = kNumber,
+     .operandCount = 1, .meaning = "the number as two digits"},
+    {.id = 513, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecHex8), .operands = kNumber,
+     .operandCount = 1, .meaning = "eight hexadecimal digits"},
+    {.id = 523, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecLineBreak), .meaning = "CR LF"},
+    {.id = 717, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},
+    {.id = 718, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},
+    {.id = 284, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecLength), .operands = kText,
+     .operandCount = 1, .meaning = "length of the text"},
+    {.id = 286, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecToNumber), .operands = kText,
+     .operandCount = 1, .meaning = "the text read as a number"},
+    {.id = 291, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecFind), .operands = kTwoTexts,
+     .operandCount = 2, .meaning = "position of the first text in the second, -1 if absent"},
+    {.id = 296, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecCharCode), .operands = kText,
+     .operandCount = 1, .meaning = "code of the first character"},
+    {.id = 380, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecLineCount), .operands = kText,
+     .operandCount = 1, .meaning = "number of lines"},
+    {.id = 239, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecTextEqual), .operands = kText,
+     .operandCount = 1, .oneFn = AsAny(ExecTextEmpty), .meaning = "all texts equal the first; one: it is empty"},
+    {.id = 288, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecTextAfter), .operands = kText,
+     .operandCount = 1, .oneFn = AsAny(ExecTextNotEmpty),
+     .meaning = "each text sorts after the next; one: it is not empty"},
+};
+
+}  // namespace
+
+void RegisterTextElements() {
+  RegisterElements(kTextElements);
+  SetEmptyValueExecutor(Kind::Text, AsAny(ExecEmptyText));
+}
+
+}  // namespace tobik
