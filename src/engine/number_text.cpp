@@ -131,8 +131,9 @@ std::string FormatNumber(double value) {
   }
   int64_t hi = int64_t(y);
   int64_t lo = int64_t((y - hi) * 1e7L);
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%08lld%07lld", (long long)hi, (long long)lo);
+  char digits[16];
+  for (int k = 7; k >= 0; --k, hi /= 10) digits[k] = char('0' + hi % 10);
+  for (int k = 14; k >= 8; --k, lo /= 10) digits[k] = char('0' + lo % 10);
   int sig = 15;
   while (sig > 1 && digits[sig - 1] == '0') --sig;
   char sep = Language.decimalSeparator;

@@ -113,6 +113,84 @@ void ExecHex8(Text& out) {
   out = Text::FromHex8(uint32_t(uint64_t(whole)));
 }
 
+// Calendar fields of a time value: seconds since 1 January 1601, taken in
+// 100 ns steps, no time zone applied.
+struct CalendarTime {
+  int32_t year, month, day, hour, minute, second;
+};
+
+CalendarTime CalendarOf(double seconds) {
+  long double ticks = std::nearbyint((long double)seconds * 10000000.0L);
+  if (!(ticks >= 0)) ticks = 0;  // NaN too
+  if (ticks > 9.2e18L) ticks = 9.2e18L;
+  int64_t t = int64_t(ticks);
+  int64_t days = t / 864000000000LL;
+  int64_t inDay = (t % 864000000000LL) / 10000000;
+  // Days since 0000-03-01 of the proleptic Gregorian calendar: 1601-01-01
+  // is 134774 days before 1970-01-01, which is day 719468.
+  int64_t z = days - 134774 + 719468;
+  int64_t era = z / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return {int32_t(y), int32_t(m), int32_t(d), int32_t(inDay / 3600), int32_t(inDay / 60 % 60), int32_t(inDay % 60)};
+}
+
+void ExecDateDmy(Text& out) {
+  CalendarTime c = CalendarOf(RunNumber());
+  out.Clear();
+  out.AppendTwoDigitsSpaced(c.day);
+  out.AppendChar('.');
+  out.AppendTwoDigits(c.month);
+  out.AppendChar('.');
+  out.AppendFourDigits(c.year);
+}
+
+void ExecDateMdy(Text& out) {
+  CalendarTime c = CalendarOf(RunNumber());
+  out.Clear();
+  out.AppendTwoDigitsSpaced(c.month);
+  out.AppendChar('/');
+  out.AppendTwoDigits(c.day);
+  out.AppendChar('/');
+  out.AppendFourDigits(c.year);
+}
+
+void ExecDateIso(Text& out) {
+  CalendarTime c = CalendarOf(RunNumber());
+  out.Clear();
+  out.AppendFourDigits(c.year);
+  out.AppendChar('-');
+  out.AppendTwoDigits(c.month);
+  out.AppendChar('-');
+  out.AppendTwoDigits(c.day);
+}
+
+void AppendClock(Text& out, int32_t hour, const CalendarTime& c) {
+  out.Clear();
+  out.AppendTwoDigitsSpaced(hour);
+  out.AppendChar(':');
+  out.AppendTwoDigits(c.minute);
+  out.AppendChar(':');
+  out.AppendTwoDigits(c.second);
+}
+
+void ExecTime24(Text& out) {
+  CalendarTime c = CalendarOf(RunNumber());
+  AppendClock(out, c.hour, c);
+}
+
+void ExecTime12(Text& out) {
+  CalendarTime c = CalendarOf(RunNumber());
+  int32_t h = c.hour % 12;
+  AppendClock(out, h == 0 ? 12 : h, c);
+  out.AppendChar(c.hour < 12 ? 'a' : 'p');
+}
+
 double ExecLength() { return ReadText().Length(); }
 double ExecToNumber() { return ParseNumber(ReadText().View()); }
 
@@ -195,6 +273,16 @@ const ElementRow kTextElements[] = {
      .operandCount = 1, .meaning = "the number as two digits"},
     {.id = 513, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecHex8), .operands = kNumber,
      .operandCount = 1, .meaning = "eight hexadecimal digits"},
+    {.id = 503, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecDateDmy), .operands = kNumber,
+     .operandCount = 1, .meaning = "date as D.MM.YYYY"},
+    {.id = 504, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecDateMdy), .operands = kNumber,
+     .operandCount = 1, .meaning = "date as M/DD/YYYY"},
+    {.id = 505, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecDateIso), .operands = kNumber,
+     .operandCount = 1, .meaning = "date as YYYY-MM-DD"},
+    {.id = 506, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecTime24), .operands = kNumber,
+     .operandCount = 1, .meaning = "time as H:MM:SS, 24 hours"},
+    {.id = 507, .kind = Kind::Text, .shape = Shape::Positional, .fn = AsAny(ExecTime12), .operands = kNumber,
+     .operandCount = 1, .meaning = "time as H:MM:SS and a or p, 12 hours"},
     {.id = 523, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecLineBreak), .meaning = "CR LF"},
     {.id = 717, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},
     {.id = 718, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecEmptyText), .meaning = "the empty text"},

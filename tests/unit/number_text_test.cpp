@@ -39,6 +39,15 @@ TEST(FormatNumber, FifteenDigitsAndExponents) {
       {1.7976931348623157e308, "1.79769313486232e308"},
   };
   for (const FormatCase& c : cases) EXPECT_EQ(FormatNumber(c.value), c.english) << "value " << c.value;
+  // Every other language writes "," where English writes ".".
+  SelectLanguage(FindLanguageRow(5));
+  for (const FormatCase& c : cases) {
+    std::string comma = c.english;
+    for (char& ch : comma)
+      if (ch == '.') ch = ',';
+    EXPECT_EQ(FormatNumber(c.value), comma) << "value " << c.value;
+  }
+  ResetLanguages();
 }
 
 TEST(FormatNumber, DecimalSeparatorFollowsLanguage) {
@@ -51,6 +60,8 @@ TEST(FormatNumber, DecimalSeparatorFollowsLanguage) {
 }
 
 TEST(ParseNumber, Forms) {
+  ResetLanguages();
+  SelectLanguage(FindLanguageRow(5));  // "." and "," are read in every language
   struct Case {
     const char* text;
     double value;
@@ -67,6 +78,7 @@ TEST(ParseNumber, Forms) {
   EXPECT_EQ(ParseNumber("-1#INF"), HUGE_VAL);  // no sign on the infinity
   EXPECT_EQ(ParseNumber("2#INF"), 2);
   EXPECT_TRUE(std::signbit(ParseNumber("-0")));
+  ResetLanguages();
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "engine/compiler.h"
+#include "engine/text.h"
+#include "host/languages.h"
+#include "test_support.h"
+
+namespace tobik {
+namespace {
+
+TEST(Text, SharingAndCopyOnWrite) {
+  Text a("program", -1);
+  a.SetSourceIndex(4);
+  Text b = a;
+  EXPECT_EQ(a.Data(), b.Data());
+  b.AppendChar('!');
+  EXPECT_EQ(a.View(), "program");
+  EXPECT_EQ(a.SourceIndex(), 4);
+  EXPECT_EQ(b.View(), "program!");
+  EXPECT_EQ(b.SourceIndex(), -1);
+  Text empty;
+  EXPECT_EQ(empty.Data(), &EmptyTextData);
+  EXPECT_EQ(Text('\0').Length(), 0);
+  b = b;  // self-assignment keeps the record alive
+  EXPECT_EQ(b.View(), "program!");
+  b.AppendBytes(b.Chars(), 3);  // from itself
+  EXPECT_EQ(b.View(), "program!pro");
+}
+
+TEST(Text, EditsInPlace) {
+  Text t("  \x01 hello world \t", -1);
+  t.TrimLeft();
+  EXPECT_EQ(t.View(), "hello world \t");
+  t.TrimRight();
+  EXPECT_EQ(t.View(), "hello world");
+  t.Delete(5, 100);
+  EXPECT_EQ(t.View(), "hello");
+  t.Delete(-3, 2);
+  EXPECT_EQ(t.View(), "llo");
+  t.Delete(9, 2);
+  EXPECT_EQ(t.View(), "llo");
+  Text f("a<b>c:\\d\"e*f?g|h/i\x05j", -1);
+  EXPECT_EQ(f.RemoveFileNameChars(8), 6);
+  EXPECT_EQ(f.View(), "abc:\\defghij");
+  Text d;
+  d.AppendTwoDigits(7);
+  d.AppendTwoDigits(123);   // as a signed byte: 123
+  d.AppendTwoDigits(200);   // as a signed byte: -56
+  d.AppendTwoDigitsSpaced(5);
+  d.AppendFourDigits(2026);
+  d.AppendFourDigits(70000);  // as a signed 16-bit value: 4464
+  EXPECT_EQ(d.View(), "079900 520264464");
+  EXPECT_EQ(Text::FromInteger(-2147483647 - 1).View(), "-2147483648");
+  EXPECT_EQ(Text::FromHex8(0xBEEF).View(), "0000BEEF");
+  EXPECT_EQ(Text("a\0b", 3).FindChar('b'), -1);  // stops at the zero
+  EXPECT_EQ(Text("abcabc", 6).FindLastChar('b'), 4);
+}
+
+TEST(Text, CaseFollowsTheCodePage) {
+  ResetLanguages();
+  SelectLanguage(FindLanguageRow(5));  // Czech, code page 1250
+  Text t("\x9A\xE8\xF8", 3);           // š č ř
+  t.Upper();
+  EXPECT_EQ(t.View(), "\x8A\xC8\xD8");
+  t.Lower();
+  EXPECT_EQ(t.View(), "\x9A\xE8\xF8");
+  SelectLanguage(FindLanguageRow(25));  // Russian, code page 1251
+  Text r("\xE0\xE1", 2);                // а б
+  r.Upper();
+  EXPECT_EQ(r.View(), "\xC0\xC1");
+  ResetLanguages();
+}
+
+TEST(Text, WideConversions) {
+  ResetLanguages();
+  SelectLanguage(FindLanguageRow(5));
+  Text t = Text::FromWide(u"Žluť", -1);
+  EXPECT_EQ(t.View(), "\x8Elu\x9D");
+  char16_t back[8];
+  EXPECT_EQ(t.ToWide(back), 4);
+  EXPECT_EQ(std::u16string(back), u"Žluť");
+  ResetLanguages();
+}
+
+// Evaluates the first logical expression of main's code.
+uint8_t EvaluateLogical(const std::string& expression, bool& reachedEnd) {
+  test::CompileListing("main\n  code\n    e9999\n" + expression);
+  int32_t start = Items.count;
+  EXPECT_TRUE(CompileAs(Kind::Logical, 2));
+  CurrentItem = Items.items + start;
+  uint8_t r = RunLogical();
+  reachedEnd = CurrentItem == Items.items + Items.count;
+  return r;
+}
+
+TEST(Text, ComparisonsStopEarly) {
+  struct Case {
+    const char* expression;
+    uint8_t result;
+  };
+  const Case cases[] = {
+      {"      text_equal\n        \"a\"\n        \"a\"\n        \"a\"\n", 1},
+      {"      text_equal\n        \"a\"\n        \"b\"\n        \"a\"\n", 0},
+      {"      text_equal\n        \"\"\n", 1},
+      {"      text_equal\n        \"x\"\n", 0},
+      {"      text_after\n        \"c\"\n        \"b\"\n        \"a\"\n", 1},
+      {"      text_after\n        \"a\"\n        \"b\"\n        \"c\"\n", 0},
+      {"      text_after\n        \"b\"\n        \"b\"\n", 0},
+      {"      text_after\n        \"\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    // The expression is a child of e9999, the first record after the code root.
+    bool end;
+    EXPECT_EQ(EvaluateLogical(c.expression, end), c.result) << c.expression;
+    EXPECT_TRUE(end) << c.expression;
+  }
+}
+
+}  // namespace
+}  // namespace tobik
