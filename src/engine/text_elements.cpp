@@ -140,35 +140,24 @@ CalendarTime CalendarOf(double seconds) {
   return {int32_t(y), int32_t(m), int32_t(d), int32_t(inDay / 3600), int32_t(inDay / 60 % 60), int32_t(inDay % 60)};
 }
 
-void ExecDateDmy(Text& out) {
-  CalendarTime c = CalendarOf(RunNumber());
+// A date in three fields: the year as four digits, the others as two, the
+// first of them with a space for a leading zero.
+enum DateField { kDay, kMonth, kYear };
+
+void FormatDate(Text& out, double seconds, const DateField (&order)[3], char separator) {
+  CalendarTime c = CalendarOf(seconds);
   out.Clear();
-  out.AppendTwoDigitsSpaced(c.day);
-  out.AppendChar('.');
-  out.AppendTwoDigits(c.month);
-  out.AppendChar('.');
-  out.AppendFourDigits(c.year);
+  for (int k = 0; k < 3; ++k) {
+    if (k) out.AppendChar(separator);
+    if (order[k] == kYear) out.AppendFourDigits(c.year);
+    else if (k == 0) out.AppendTwoDigitsSpaced(order[k] == kDay ? c.day : c.month);
+    else out.AppendTwoDigits(order[k] == kDay ? c.day : c.month);
+  }
 }
 
-void ExecDateMdy(Text& out) {
-  CalendarTime c = CalendarOf(RunNumber());
-  out.Clear();
-  out.AppendTwoDigitsSpaced(c.month);
-  out.AppendChar('/');
-  out.AppendTwoDigits(c.day);
-  out.AppendChar('/');
-  out.AppendFourDigits(c.year);
-}
-
-void ExecDateIso(Text& out) {
-  CalendarTime c = CalendarOf(RunNumber());
-  out.Clear();
-  out.AppendFourDigits(c.year);
-  out.AppendChar('-');
-  out.AppendTwoDigits(c.month);
-  out.AppendChar('-');
-  out.AppendTwoDigits(c.day);
-}
+void ExecDateDmy(Text& out) { FormatDate(out, RunNumber(), {kDay, kMonth, kYear}, '.'); }
+void ExecDateMdy(Text& out) { FormatDate(out, RunNumber(), {kMonth, kDay, kYear}, '/'); }
+void ExecDateIso(Text& out) { FormatDate(out, RunNumber(), {kYear, kMonth, kDay}, '-'); }
 
 void AppendClock(Text& out, int32_t hour, const CalendarTime& c) {
   out.Clear();
