@@ -1,5 +1,6 @@
 // Every module's element rows, registered once.
 #include "engine/element_registry.h"
+#include "engine/variables.h"
 #include "ui/console.h"
 
 namespace tobik {
@@ -13,6 +14,7 @@ void RegisterAllElements() {
   done = true;
   RegisterCoreElements();
   RegisterTextElements();
+  RegisterVariables();
   RegisterConsoleElements();
 }
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/compiler.h"
+#include "engine/value_tables.h"
+#include "engine/variables.h"
 
 namespace tobik {
 
@@ -17,9 +19,29 @@ const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::I
                               Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
 
 FrameOps frameOps[kKindCount];
+AnyFn pushListFn = nullptr;
+AnyFn releaseListsFn = nullptr;
+
+
 
 const std::vector<ProgItem>& LocalTree() { return Program.image.trees[1]; }
 const std::vector<ProgItem>& CodeTree() { return Program.image.trees[2]; }
+
+// The result variable of the callee for a call of result kind R: the first
+// variable of R's element in the output group.
+int32_t ResultSlot(Kind kind, int32_t localRoot) {
+  const auto& locals = LocalTree();
+  const auto& info = Program.Info(kSecLocal);
+  int32_t end = localRoot + info[size_t(localRoot)].subtreeSize;
+  for (int32_t c = localRoot + 1; c < end; c += info[size_t(c)].subtreeSize) {
+    if (locals[size_t(c)].elementId != 54) continue;
+    int32_t groupEnd = c + info[size_t(c)].subtreeSize;
+    for (int32_t v = c + 1; v < groupEnd; ++v)
+      if (locals[size_t(v)].elementId == kVariableIds[int(kind)]) return info[size_t(v)].localSlot;
+    return -1;
+  }
+  return -1;
+}
 
 Kind KindOfVariable(int32_t id, bool& found) {
   found = true;
@@ -51,26 +73,48 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   if (root.dataSection != kSecProgram || codeRoot < 0 || size_t(codeRoot) >= CodeTree().size()) return false;
   // Only roots of PROGRAM get a code start.
   if (Program.Info(kSecProgram)[size_t(codeRoot)].parent != -1) return false;
-  if (kind != Kind::Command) return false;  // calls with results arrive with the value tables
+  AnyFn callFn;
+  int32_t resultSlot = -1;
+  switch (kind) {
+    case Kind::Command: callFn = AsAny(ExecCallProcedure); break;
+    case Kind::Number: callFn = AsAny(ExecCallNumber); break;
+    case Kind::Logical: callFn = AsAny(ExecCallLogical); break;
+    case Kind::Text: callFn = AsAny(ExecCallText); break;
+    default: return false;  // calls of the media kinds join with their value types
+  }
+  if (kind != Kind::Command) {
+    if (!root.HasChildren()) return false;
+    resultSlot = ResultSlot(kind, localRoot);
+    if (resultSlot < 1) return false;
+  }
 
-  int32_t start = EmitItem(AsAny(ExecCallProcedure), codeRoot, -1);
+  int32_t start = EmitItem(callFn, codeRoot, resultSlot);
   RememberCallItem(start);
 
   int32_t headerA = EmitItem(AsAny(ExecManyCommands), -1);
   std::vector<int32_t> firsts;
   int32_t pushed[kKindCount] = {};
+  int32_t pushedLists = 0;
   int32_t end = localRoot + Program.Info(kSecLocal)[size_t(localRoot)].subtreeSize;
   for (int32_t j = localRoot; j < end; ++j) {
-    bool isVariable;
-    Kind k = KindOfVariable(locals[size_t(j)].elementId, isVariable);
-    if (!isVariable || !frameOps[int(k)].emitPush) continue;
-    int32_t argument = callIndex >= 0 && CodeTree()[size_t(callIndex)].HasChildren() ? FindArgument(callIndex, j) : -1;
     int32_t first = Items.count;
-    int32_t entries = frameOps[int(k)].emitPush(j, argument);
-    if (Items.count == first) continue;
+    if (locals[size_t(j)].elementId == 56 && pushListFn) {
+      EmitItem(pushListFn, Program.Info(kSecLocal)[size_t(j)].list);
+      ++pushedLists;
+      ++PendingLists;
+    } else {
+      bool isVariable;
+      Kind k = KindOfVariable(locals[size_t(j)].elementId, isVariable);
+      if (!isVariable || !frameOps[int(k)].emitPush) continue;
+      int32_t argument =
+          callIndex >= 0 && CodeTree()[size_t(callIndex)].HasChildren() ? FindArgument(callIndex, j) : -1;
+      // Later arguments read the caller's locals past the entries pushed so far.
+      int32_t entries = frameOps[int(k)].emitPush(j, argument);
+      pushed[int(k)] += entries;
+      PendingEntries[int(k)] += entries;
+    }
     firsts.push_back(first);
     ++Items.items[headerA].param;
-    pushed[int(k)] += entries;
   }
   for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
   Items.items[headerA].jump = Items.count - headerA;
@@ -81,6 +125,12 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
     if (!pushed[int(k)]) continue;
     firsts.push_back(EmitItem(frameOps[int(k)].releaseFn, pushed[int(k)]));
     ++Items.items[headerB].param;
+    PendingEntries[int(k)] -= pushed[int(k)];
+  }
+  if (pushedLists) {
+    firsts.push_back(EmitItem(releaseListsFn, pushedLists));
+    ++Items.items[headerB].param;
+    PendingLists -= pushedLists;
   }
   for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
   Items.items[headerB].jump = Items.count - headerB;
@@ -90,6 +140,11 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
 }  // namespace
 
 void SetFrameOps(Kind kind, FrameOps ops) { frameOps[int(kind)] = ops; }
+
+void SetListFrameOps(AnyFn pushList, AnyFn releaseLists) {
+  pushListFn = pushList;
+  releaseListsFn = releaseLists;
+}
 
 int32_t VariableElementOf(Kind kind) { return kVariableIds[int(kind)]; }
 
@@ -128,20 +183,59 @@ inline void RunBody(int32_t codeStart) {
   ++CallDepth;
 }
 
-}  // namespace
-
 // The body can re-enter through further calls; everything needed after it
-// is taken from the item before the body runs.
-void ExecCallProcedure() {
-  ExecItem* self = Self();
+// is taken from the item before the body runs. Returns header B.
+inline ExecItem* EnterCall(ExecItem* self) {
   ExecItem* headerA = CurrentItem;
   ExecItem* headerB = headerA + headerA->jump;
   RunCommand();  // evaluates the arguments and pushes the frame
   RunBody(self->param);
   StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
+  return headerB;
+}
+
+inline void LeaveCall(ExecItem* headerB) {
   CurrentItem = headerB;
   RunCommand();  // releases the frame
   CurrentItem = headerB + headerB->jump;
+}
+
+// The result variable of the frame on top, or -1.
+template <class Table>
+inline int32_t ResultEntry(const ExecItem* self, Table& table) {
+  int32_t i = table.Count() - self->data;
+  return i >= 0 && i < table.Count() ? i : -1;
+}
+
+}  // namespace
+
+void ExecCallProcedure() { LeaveCall(EnterCall(Self())); }
+
+double ExecCallNumber() {
+  ExecItem* self = Self();
+  ExecItem* headerB = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.numbers);
+  double r = i >= 0 ? Values.numbers[i] : 0;
+  LeaveCall(headerB);
+  return r;
+}
+
+uint8_t ExecCallLogical() {
+  ExecItem* self = Self();
+  ExecItem* headerB = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.logicals);
+  uint8_t r = i >= 0 ? Values.logicals[i] : 0;
+  LeaveCall(headerB);
+  return r;
+}
+
+void ExecCallText(Text& out) {
+  ExecItem* self = Self();
+  ExecItem* headerB = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.texts);
+  if (i >= 0) out = Values.texts[i];
+  else out.Clear();
+  LeaveCall(headerB);
 }
 
 void ExecSelfReference() {

@@ -23,11 +23,16 @@ struct FrameOps {
   AnyFn releaseFn = nullptr;  // param = entries to remove
 };
 void SetFrameOps(Kind kind, FrameOps ops);
+// Push-list (param: the list's record) and release of list records.
+void SetListFrameOps(AnyFn pushList, AnyFn releaseLists);
 
 // Variable element of each value kind (43 number, 63 logical, ...).
 int32_t VariableElementOf(Kind kind);
 
 void ExecCallProcedure();
+double ExecCallNumber();
+uint8_t ExecCallLogical();
+void ExecCallText(Text& out);
 void ExecSelfReference();
 
 }  // namespace tobik

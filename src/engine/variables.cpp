@@ -1,0 +1,305 @@
+// Variables of the value tables in their four forms (global, global list,
+// local, local list), list parts, and the frame items of calls.
+#include "engine/variables.h"
+
+#include "engine/calls.h"
+#include "engine/compiler.h"
+#include "engine/operands.h"
+#include "engine/value_tables.h"
+
+namespace tobik {
+
+int32_t PendingEntries[kKindCount] = {};
+int32_t PendingLists = 0;
+
+namespace {
+
+enum class Form { Global, GlobalList, Local, LocalList };
+
+// The table entry an item addresses. With `advance` the list moves on at
+// once (a read); otherwise `list` is left for the caller to advance after
+// storing (an assignment). Entries outside the table (only a malformed
+// program can address them) come back as -1.
+template <Form F, class Table>
+inline int32_t EntryOf(const ExecItem* s, Table& table, bool advance, ListRecord*& list) {
+  int32_t i;
+  list = nullptr;
+  if constexpr (F == Form::Global) {
+    i = s->param;
+  } else if constexpr (F == Form::GlobalList) {
+    ListRecord& r = Values.lists[s->data];
+    i = s->param + (advance ? UseListIndex(r) : r.index);
+    list = &r;
+  } else if constexpr (F == Form::Local) {
+    i = table.Count() - s->param;
+  } else {
+    int32_t l = Values.lists.Count() - s->data;
+    if (l < 0 || l >= Values.lists.Count()) return -1;
+    ListRecord& r = Values.lists[l];
+    i = table.Count() + (advance ? UseListIndex(r) : r.index) - s->param;
+    list = &r;
+  }
+  return i >= 0 && i < table.Count() ? i : -1;
+}
+
+template <Form F>
+double ReadNumber() {
+  ListRecord* l;
+  int32_t i = EntryOf<F>(Self(), Values.numbers, true, l);
+  return i >= 0 ? Values.numbers[i] : 0;
+}
+
+template <Form F>
+uint8_t ReadLogical() {
+  ListRecord* l;
+  int32_t i = EntryOf<F>(Self(), Values.logicals, true, l);
+  return i >= 0 ? Values.logicals[i] : 0;
+}
+
+template <Form F>
+void ReadText(Text& out) {
+  ListRecord* l;
+  int32_t i = EntryOf<F>(Self(), Values.texts, true, l);
+  if (i >= 0) out = Values.texts[i];
+  else out.Clear();
+}
+
+// Assignments choose the element before the value is evaluated, store it,
+// then advance the list. The value's evaluation can call functions, which
+// grow the tables and move them: entries are held by index, not address.
+template <Form F>
+void AssignNumber() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  double v = RunNumber();
+  if (i >= 0) Values.numbers[i] = v;
+  if (l) UseListIndex(*l);
+}
+
+template <Form F>
+void AssignLogical() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.logicals, false, l);
+  uint8_t v = RunLogical();
+  if (i >= 0) Values.logicals[i] = v;
+  if (l) UseListIndex(*l);
+}
+
+template <Form F>
+void AssignText() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.texts, false, l);
+  Text v;
+  RunText(v);
+  if (i >= 0) Values.texts[i] = v;
+  if (l) UseListIndex(*l);
+}
+
+// The executors of one kind in the four forms.
+struct AccessFns {
+  AnyFn read[4];
+  AnyFn assign[4];
+};
+
+const AccessFns kNumberAccess = {
+    {AsAny(ReadNumber<Form::Global>), AsAny(ReadNumber<Form::GlobalList>), AsAny(ReadNumber<Form::Local>),
+     AsAny(ReadNumber<Form::LocalList>)},
+    {AsAny(AssignNumber<Form::Global>), AsAny(AssignNumber<Form::GlobalList>), AsAny(AssignNumber<Form::Local>),
+     AsAny(AssignNumber<Form::LocalList>)}};
+const AccessFns kLogicalAccess = {
+    {AsAny(ReadLogical<Form::Global>), AsAny(ReadLogical<Form::GlobalList>), AsAny(ReadLogical<Form::Local>),
+     AsAny(ReadLogical<Form::LocalList>)},
+    {AsAny(AssignLogical<Form::Global>), AsAny(AssignLogical<Form::GlobalList>), AsAny(AssignLogical<Form::Local>),
+     AsAny(AssignLogical<Form::LocalList>)}};
+const AccessFns kTextAccess = {
+    {AsAny(ReadText<Form::Global>), AsAny(ReadText<Form::GlobalList>), AsAny(ReadText<Form::Local>),
+     AsAny(ReadText<Form::LocalList>)},
+    {AsAny(AssignText<Form::Global>), AsAny(AssignText<Form::GlobalList>), AsAny(AssignText<Form::Local>),
+     AsAny(AssignText<Form::LocalList>)}};
+
+const AccessFns* AccessOf(Kind kind) {
+  switch (kind) {
+    case Kind::Number: return &kNumberAccess;
+    case Kind::Logical: return &kLogicalAccess;
+    case Kind::Text: return &kTextAccess;
+    default: return nullptr;  // the media kinds join with their value types
+  }
+}
+
+int32_t TableCount(Kind kind) {
+  switch (kind) {
+    case Kind::Number: return Values.numbers.Count();
+    case Kind::Logical: return Values.logicals.Count();
+    case Kind::Text: return Values.texts.Count();
+    default: return 0;
+  }
+}
+
+Kind KindOfVariable(int32_t element) {
+  for (int k = 1; k < kKindCount; ++k)
+    if (VariableElementOf(Kind(k)) == element) return Kind(k);
+  return Kind::Command;
+}
+
+// ---- List parts: size, index and auto-increment of a list.
+
+ListRecord* ListOf(const ExecItem* s) {
+  int32_t l = s->param == 0 ? s->data : Values.lists.Count() - s->data;
+  return l >= 0 && l < Values.lists.Count() ? &Values.lists[l] : nullptr;
+}
+
+void ExecSetListIndex() {
+  ListRecord* r = ListOf(Self());
+  int32_t v = ReadInt32Operand();
+  if (r) r->index = WrapListIndex(v, r->size);
+}
+double ExecListIndex() {
+  ListRecord* r = ListOf(Self());
+  return r ? r->index : 0;
+}
+
+void ExecSetListIncrement() {
+  ListRecord* r = ListOf(Self());
+  int64_t v = ReadInt32Operand();
+  if (!r) return;
+  if (v < 0 || v > r->size - 1) {
+    while (v > r->size - 1) v -= r->size;
+    while (v < -(r->size - 1)) v += r->size;
+  }
+  r->increment = int32_t(v);
+}
+double ExecListIncrement() {
+  ListRecord* r = ListOf(Self());
+  return r ? r->increment : 0;
+}
+
+bool CompileListPart(Kind kind, int32_t index, const ProgItem& item, const ItemInfo& decl, bool local) {
+  if (decl.list < 0 || decl.list >= Values.lists.Count()) return false;
+  int32_t id = item.elementId;
+  if (id == 255) {
+    if (kind != Kind::Number) return false;
+    EmitNumberConstant(Values.lists[decl.list].size);
+    return true;
+  }
+  // param 0: data is the list's record; param 1: data counts from the top.
+  int32_t param = local ? 1 : 0;
+  int32_t data = local ? decl.listOrdinal + PendingLists : decl.list;
+  if (local && decl.listOrdinal < 1) return false;
+  if (kind == Kind::Number) {
+    EmitItem(id == 256 ? AsAny(ExecListIndex) : AsAny(ExecListIncrement), param, data);
+    return true;
+  }
+  if (kind != Kind::Command) return false;
+  return EmitWithOperand(Kind::Number, index, id == 256 ? AsAny(ExecSetListIndex) : AsAny(ExecSetListIncrement),
+                         param, data);
+}
+
+// ---- Frames of calls.
+
+void ExecPushValue() {
+  switch (Kind(Self()->data)) {
+    case Kind::Number: {
+      double v = RunNumber();
+      Values.numbers.Append(v);
+      break;
+    }
+    case Kind::Logical: {
+      uint8_t v = RunLogical();
+      Values.logicals.Append(v);
+      break;
+    }
+    default: {
+      Text v;
+      RunText(v);
+      Values.texts.Append(v);
+      break;
+    }
+  }
+}
+
+template <class Table>
+void PushCopies(Table& table) {
+  const ExecItem* s = Self();
+  table.AppendCopies(s->param, s->data);
+}
+void ExecPushNumbers() { PushCopies(Values.numbers); }
+void ExecPushLogicals() { PushCopies(Values.logicals); }
+void ExecPushTexts() { PushCopies(Values.texts); }
+
+void ExecPushList() {
+  int32_t l = Self()->param;
+  Values.lists.Append(l >= 0 && l < Values.lists.Count() ? ListRecord(Values.lists[l]) : ListRecord());
+}
+
+void ExecReleaseNumbers() { Values.numbers.RemoveLast(Self()->param); }
+void ExecReleaseLogicals() { Values.logicals.RemoveLast(Self()->param); }
+void ExecReleaseTexts() { Values.texts.RemoveLast(Self()->param); }
+void ExecReleaseLists() { Values.lists.RemoveLast(Self()->param); }
+
+// The frame entries of one declaration of the callee: its argument's value,
+// or copies of its initial value.
+template <Kind K>
+int32_t EmitPush(int32_t declaration, int32_t argument) {
+  const ItemInfo& info = Program.Info(kSecLocal)[size_t(declaration)];
+  int32_t size = info.list >= 0 && info.list < Values.lists.Count() ? Values.lists[info.list].size : 1;
+  if (size == 1 && argument >= 0) {
+    int32_t start = EmitItem(AsAny(ExecPushValue), 0, int32_t(K));
+    if (CompileAs(K, argument)) return 1;
+    RollbackTo(start);
+  }
+  AnyFn fn = K == Kind::Number ? AsAny(ExecPushNumbers) : K == Kind::Logical ? AsAny(ExecPushLogicals)
+                                                                              : AsAny(ExecPushTexts);
+  EmitItem(fn, info.dataIndex, size);
+  return size;
+}
+
+}  // namespace
+
+bool CompileVariable(Kind kind, int32_t index) {
+  const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
+  bool local = item.refSection == kSecLocal;
+  const auto& tree = Program.Tree(item.refSection);
+  if (item.refIndex < 0 || size_t(item.refIndex) >= tree.size()) return false;
+  const ItemInfo& decl = Program.Info(item.refSection)[size_t(item.refIndex)];
+  if (item.elementId >= 255 && item.elementId <= 257) return CompileListPart(kind, index, item, decl, local);
+
+  // The item's element says the type; icon expressions also take element 0.
+  Kind type = item.elementId == 0 ? Kind::Icon : KindOfVariable(item.elementId);
+  if (type == Kind::Command || (kind != Kind::Command && kind != type)) return false;
+  const AccessFns* fns = AccessOf(type);
+  if (!fns) return false;
+
+  int32_t form, param, data = -1;
+  if (!local) {
+    bool inList = decl.list >= 0;
+    if (inList && decl.list >= Values.lists.Count()) return false;
+    int32_t size = inList ? Values.lists[decl.list].size : 1;
+    if (decl.dataIndex < 0 || decl.dataIndex + size > TableCount(type)) return false;
+    form = inList ? 1 : 0;
+    param = decl.dataIndex;
+    if (inList) data = decl.list;
+  } else {
+    if (decl.localSlot < 1) return false;
+    bool inList = decl.list >= 0;
+    if (inList && decl.listOrdinal < 1) return false;
+    form = inList ? 3 : 2;
+    param = decl.localSlot + PendingEntries[int(type)];
+    if (inList) data = decl.listOrdinal + PendingLists;
+  }
+  if (kind == Kind::Command) return EmitWithOperand(type, index, fns->assign[form], param, data);
+  EmitItem(fns->read[form], param, data);
+  return true;
+}
+
+void RegisterVariables() {
+  CompileVariableHook = CompileVariable;
+  SetFrameOps(Kind::Number, {EmitPush<Kind::Number>, AsAny(ExecReleaseNumbers)});
+  SetFrameOps(Kind::Logical, {EmitPush<Kind::Logical>, AsAny(ExecReleaseLogicals)});
+  SetFrameOps(Kind::Text, {EmitPush<Kind::Text>, AsAny(ExecReleaseTexts)});
+  SetListFrameOps(AsAny(ExecPushList), AsAny(ExecReleaseLists));
+}
+
+}  // namespace tobik

@@ -1,0 +1,19 @@
+// Variables, lists and the frames of calls.
+#pragma once
+#include <cstdint>
+
+#include "engine/element_registry.h"
+
+namespace tobik {
+
+// Entries of each kind, and list records, that the arguments compiled so
+// far push for a call under construction: the local forms add them.
+extern int32_t PendingEntries[kKindCount];
+extern int32_t PendingLists;
+
+// A use of a declaration (reference to GLOBAL or LOCAL): a read, an
+// assignment (as a command), or a list part.
+bool CompileVariable(Kind kind, int32_t index);
+void RegisterVariables();
+
+}  // namespace tobik
