@@ -7,6 +7,7 @@ namespace tobik {
 
 void RegisterCoreElements();
 void RegisterTextElements();
+void RegisterLanguageElements();
 
 void RegisterAllElements() {
   static bool done = false;
@@ -15,6 +16,7 @@ void RegisterAllElements() {
   RegisterCoreElements();
   RegisterTextElements();
   RegisterVariables();
+  RegisterLanguageElements();
   RegisterConsoleElements();
 }
 

@@ -794,7 +794,9 @@ class Assembler {
     }
   }
 
-  int32_t InternText(const MultiString& s) {
+  // Names and constants share records with equal strings; the initial
+  // value of a text variable is a record of its own (it is the variable).
+  int32_t InternText(const MultiString& s, bool shared = true) {
     std::vector<std::string> blocks(writer_.blockLanguages.size());
     for (const auto& [lang, value] : s.variants) {
       size_t b = 0;
@@ -817,10 +819,10 @@ class Assembler {
       blocks[b] = bytes;
     }
     auto it = textIndex_.find(blocks);
-    if (it != textIndex_.end()) return it->second;
+    if (shared && it != textIndex_.end()) return it->second;
     int32_t k = int32_t(writer_.texts.size());
     writer_.texts.push_back(blocks);
-    textIndex_[blocks] = k;
+    if (shared && it == textIndex_.end()) textIndex_[blocks] = k;
     return k;
   }
 
@@ -865,7 +867,7 @@ class Assembler {
       case DataKind::Text:
         if (n.dataidx) break;
         if (n.text.variants.empty()) n.text.variants.push_back({kFirstBlock, {}});
-        it.dataIndex = InternText(n.text);
+        it.dataIndex = InternText(n.text, false);
         if (it.dataIndex < 0) return false;
         break;
       case DataKind::Media: {
