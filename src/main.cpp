@@ -20,7 +20,7 @@ using namespace tobik;
 namespace {
 
 const char kUsage[] =
-    "usage: tobik run [--headless] [--virtual-time] [--language ID] PROGRAM [ARGUMENTS...]\n"
+    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n                 [--random-seed N] PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
     "       tobik disasm [--items] FILE.tob [-o FILE.tobs]\n"
     "       tobik pack PROGRAM -o NAME\n"
@@ -120,6 +120,11 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a.rfind("--language=", 0) == 0) {
       options.languageGiven = true;
       options.language = a.substr(11);
+    } else if (a == "--random-seed" && i + 1 < argc) {
+      options.randomSeedGiven = true;
+      options.randomSeed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+    } else if (a == "--max-ticks" && i + 1 < argc) {
+      options.maxTicks = std::atoll(argv[++i]);
     } else if (a == "--") {
       ++i;
       break;

@@ -8,6 +8,9 @@ namespace tobik {
 void RegisterCoreElements();
 void RegisterTextElements();
 void RegisterLanguageElements();
+void RegisterNumberElements();
+void RegisterLogicElements();
+void RegisterControlElements();
 
 void RegisterAllElements() {
   static bool done = false;
@@ -17,6 +20,9 @@ void RegisterAllElements() {
   RegisterTextElements();
   RegisterVariables();
   RegisterLanguageElements();
+  RegisterNumberElements();
+  RegisterLogicElements();
+  RegisterControlElements();
   RegisterConsoleElements();
 }
 

@@ -99,14 +99,16 @@ bool CompilePlain(Kind, int32_t index, const ElementRow& row) {
 }
 
 // Walks the children of `index` for a block, entering groups.
-void CompileBlockChildren(int32_t index, Kind childKind, int32_t header, std::vector<int32_t>& firsts) {
+void CompileBlockChildren(int32_t index, Kind childKind, int32_t header, std::vector<int32_t>& firsts,
+                          int32_t skipRole) {
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
+    if (skipRole && child.elementId == skipRole) return;
     if (child.elementId == 1 && child.HasChildren() && !child.IsOff() && child.refSection != kSecGlobal &&
         child.refSection != kSecLocal) {
       if (compileDepth >= kMaxCompileDepth) return;
       ++compileDepth;
-      CompileBlockChildren(c, childKind, header, firsts);
+      CompileBlockChildren(c, childKind, header, firsts, skipRole);
       --compileDepth;
       return;
     }
@@ -201,10 +203,10 @@ void CompileChildBlock(int32_t index, int32_t role) {
   Items.items[start].jump = Items.count - start;
 }
 
-bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn) {
+bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int32_t skipRole) {
   int32_t header = EmitItem(manyFn, -1);
   std::vector<int32_t> firsts;
-  CompileBlockChildren(index, childKind, header, firsts);
+  CompileBlockChildren(index, childKind, header, firsts, skipRole);
   for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
   if (firsts.empty()) {
     RollbackTo(header);

@@ -39,7 +39,8 @@ bool EmitWithOperand(Kind kind, int32_t index, AnyFn fn, int32_t param = 0, int3
 // fails instead.
 bool CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback, bool required = false);
 void CompileChildBlock(int32_t index, int32_t role);
-bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn);
+// Children with the element `skipRole` (0: none) are left out.
+bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int32_t skipRole = 0);
 void RollbackTo(int32_t count);
 
 // Calls: remembered so that their param (a PROGRAM record) becomes the

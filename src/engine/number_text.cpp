@@ -89,6 +89,8 @@ std::string FormatNumber(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, 8);
   if (bits == 0x7FF0000000000000ull) return "1#INF";
+  // Negative infinity has no text of its own; it mirrors the positive one.
+  if (std::isinf(value)) return "-1#INF";
   if (value == 0 || std::isnan(value)) return "0";
   std::string out;
   long double m = value;

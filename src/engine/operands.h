@@ -1,4 +1,6 @@
-// Shared readers of number operands.
+// Shared readers of number operands and the integer conversions of the
+// runtime. A value outside the 32-bit range, or NaN, converts to
+// -2147483648 under every rule.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -7,14 +9,27 @@
 
 namespace tobik {
 
-// Nearest integer, ties to even; NaN and values outside the 32-bit range
-// give -2147483648.
-inline int32_t RoundToInt32(double v) {
+inline int32_t ToInt32(double whole) {
+  if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) return INT32_MIN;
+  return int32_t(whole);
+}
+
+inline int32_t RoundToInt32(double v) { return ToInt32(std::nearbyint(v)); }  // ties to even
+inline int32_t TruncToInt32(double v) { return ToInt32(std::trunc(v)); }
+inline int32_t CeilToInt32(double v) { return ToInt32(std::ceil(v)); }
+inline int32_t FloorToInt32(double v) { return ToInt32(std::floor(v)); }
+
+// Nearest 64-bit integer, ties to even; out of range or NaN gives the
+// processor's "integer indefinite", -2^63.
+inline int64_t RoundToInt64(double v) {
   double r = std::nearbyint(v);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
-  return int32_t(r);
+  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return INT64_MIN;
+  return int64_t(r);
 }
 
 inline int32_t ReadInt32Operand() { return RoundToInt32(RunNumber()); }
+inline int64_t ReadInt64Operand() { return RoundToInt64(RunNumber()); }
+// Squares to pixels: the operand times 32, rounded.
+inline int32_t ReadPixelsOperand() { return RoundToInt32(RunNumber() * 32.0); }
 
 }  // namespace tobik

@@ -10,6 +10,7 @@
 #include "host/constant_tables.h"
 #include "host/exit.h"
 #include "host/languages.h"
+#include "host/main_loop.h"
 #include "host/memory.h"
 #include "program/loader.h"
 #include "ui/console.h"
@@ -60,6 +61,7 @@ bool PrepareProgram(std::string& error) {
 
 void StartProgram() {
   StopFlags = 0;
+  YieldCounter = kYieldRounds;
   CallDepth = kMaxCallDepth;
   CurrentItem = Items.items + ProgramEntry;
   if (Items.count > 0) RunCommand();
@@ -82,9 +84,12 @@ void StartUp(const StartOptions& options) {
   SelectLanguage(Language.startupRow);
   if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
   if (!MemInit()) Exit(kExitNoMemory);
-  TimerInterval_ms = 60;
+  // The timer runs at the tick the language counts with (1/18.2 second).
+  TimerInterval_ms = 55;
   LocalTime now = PlatformLocalTime();
-  RandomSeed = SeedFromTime(uint32_t(now.minute), uint32_t(now.second), uint32_t(now.millisecond), uint32_t(now.day));
+  RandomSeed = options.randomSeedGiven ? options.randomSeed
+                                       : SeedFromTime(uint32_t(now.minute), uint32_t(now.second),
+                                                      uint32_t(now.millisecond), uint32_t(now.day));
   std::string bytes;
   FromUtf8Lossy(options.exePath, Language.currentCodePage, bytes);
   ExePathText = Text(bytes);
@@ -95,11 +100,10 @@ void StartUp(const StartOptions& options) {
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);
   if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
+  MaxTicks = options.maxTicks;
   // Keyboard layouts follow the language only on a desktop; the headless
   // backend keeps whatever the terminal has.
-  StartProgram();
-  ResetConsole();
-  PlatformDestroyMainWindow();
+  RunProgram();
   PlatformTerm();
   Exit(ExitCode);
 }

@@ -20,6 +20,9 @@ struct StartOptions {
   ProgramLocator locate = nullptr;
   std::vector<std::string> words;  // the program's command line, word 0 its path
   std::string exePath;
+  int64_t maxTicks = 0;  // post the quit message after this many ticks
+  bool randomSeedGiven = false;  // else the seed comes from the local time
+  uint32_t randomSeed = 0;
 };
 
 extern Text CommandLineText;

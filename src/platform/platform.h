@@ -16,6 +16,10 @@ struct PlatformOptions {
   bool virtualTime = false;  // waits take the next tick at once
 };
 
+// In virtual time a look at the queue that finds nothing advances the
+// clock by this much, so that loops which never wait still see ticks.
+constexpr int32_t kVirtualPeek_ms = 1;
+
 struct PlatformFeatures {
   bool window = false;  // a real window on a display
 };
@@ -37,6 +41,19 @@ void PlatformSetConsoleMode(bool on);
 void PlatformConsoleWrite(ConsoleStream stream, std::string_view utf8);
 // One line including its line break; false at the end of the input.
 bool PlatformConsoleReadLine(std::string& utf8);
+
+// The message queue and the window timer. The pump asks for the next
+// message; a timer message stands for every interval elapsed since the
+// last one (they do not pile up).
+enum class Message { None, Timer, Quit };
+void PlatformStartTimer(int32_t interval_ms);
+void PlatformStopTimer();
+// A timer message is waiting (looked at without removing it).
+bool PlatformTimerDue();
+// The next message; with `block`, waits for one.
+Message PlatformNextMessage(bool block);
+// Posts the quit message (also from signal handlers).
+void PlatformPostQuit();
 
 // The user's local time.
 struct LocalTime {

@@ -13,8 +13,12 @@ PlatformOptions options;
 bool windowOpen = false;
 }  // namespace
 
+void InstallQuitSignals();
+bool HeadlessVirtualTime() { return options.virtualTime; }
+
 bool PlatformInit(const PlatformOptions& o) {
   options = o;
+  InstallQuitSignals();
   return true;
 }
 

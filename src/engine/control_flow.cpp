@@ -1,0 +1,256 @@
+// Control statements: if, while, repeat, case, and waiting.
+//
+// Layouts (each block starts with its header, whose jump is its size):
+//   if      [if] [condition] [then block] [else block]
+//   while   [while] [condition] [body block]
+//   repeat  [repeat] [count] [body block]
+//   case    [case, param = values] [selector] [value 1] ... [value n]
+//           [default block] [branch block 1] ... [branch block k]
+// In a case, each value's first item jumps to its branch's header, and
+// every block header there jumps to the end of the whole case.
+#include <cmath>
+#include <vector>
+
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "engine/operands.h"
+#include "host/main_loop.h"
+
+namespace tobik {
+
+namespace {
+
+const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
+
+// ---- if
+
+void ExecIf() {
+  bool condition = RunLogical();
+  ExecItem* thenBlock = CurrentItem;
+  ExecItem* elseBlock = thenBlock + thenBlock->jump;
+  if (condition) {
+    RunCommand();
+    CurrentItem = elseBlock + elseBlock->jump;
+  } else {
+    CurrentItem = elseBlock;
+    RunCommand();
+  }
+}
+
+bool CompileIf(int32_t index, const ElementRow& row) {
+  EmitItem(row.fn);
+  CompileChildOperand(Kind::Logical, index, 3, 1);
+  CompileChildBlock(index, 4);
+  CompileChildBlock(index, 5);
+  return true;
+}
+
+// ---- Loops. The body block of a loop stops at its end when StopFlags is
+// set; the loop then clears the break bit and leaves the rest to its
+// enclosing blocks.
+
+void ExecWhile() {
+  ExecItem* condition = CurrentItem;
+  int32_t lastCountdown = RefreshCountdown, changes = 0;
+  for (;;) {
+    if (!RunLogical()) break;
+    RunCommand();
+    if (StopFlags) {
+      StopFlags &= ~uint32_t(kStopBreak);
+      return;
+    }
+    LoopRound(lastCountdown, changes);
+    CurrentItem = condition;
+  }
+  ExecItem* body = CurrentItem;
+  CurrentItem = body + body->jump;
+}
+
+bool CompileWhile(int32_t index, const ElementRow& row) {
+  EmitItem(row.fn);
+  CompileChildOperand(Kind::Logical, index, 7, 0);
+  CompileChildBlock(index, 8);
+  return true;
+}
+
+void ExecRepeat() {
+  int32_t count = ReadInt32Operand();
+  // A count outside the 32-bit range (-2147483648 here) runs no rounds.
+  int64_t rounds = count == INT32_MIN ? 0 : std::abs(int64_t(count));
+  ExecItem* body = CurrentItem;
+  int32_t lastCountdown = RefreshCountdown, changes = 0;
+  for (int64_t i = 0; i < rounds; ++i) {
+    CurrentItem = body;
+    RunCommand();
+    if (StopFlags) {
+      StopFlags &= ~uint32_t(kStopBreak);
+      return;
+    }
+    LoopRound(lastCountdown, changes);
+  }
+  CurrentItem = body + body->jump;
+}
+
+bool CompileRepeat(int32_t index, const ElementRow& row) {
+  EmitItem(row.fn);
+  CompileChildOperand(Kind::Number, index, 248, 0);
+  CompileChildBlock(index, 8);
+  return true;
+}
+
+// ---- case
+
+// Runs the block whose header is at `header`, then leaves the case.
+inline void RunCaseBlock(ExecItem* header) {
+  CurrentItem = header;
+  RunCommand();
+  CurrentItem = header + header->jump;
+}
+
+// Evaluates values until one equals the selector; returns its branch, or
+// the default block that follows the values.
+template <class Equal>
+ExecItem* FindBranch(int32_t values, Equal equal) {
+  for (int32_t i = 0; i < values; ++i) {
+    ExecItem* first = CurrentItem;
+    if (equal()) return first + first->jump;
+  }
+  return CurrentItem;
+}
+
+void ExecCaseNumber() {
+  int32_t n = Self()->param;
+  double selector = RunNumber();
+  RunCaseBlock(FindBranch(n, [&] {
+    double v = RunNumber();
+    return std::isnan(v) || std::isnan(selector) || v == selector;
+  }));
+}
+
+void ExecCaseLogical() {
+  int32_t n = Self()->param;
+  uint8_t selector = RunLogical();
+  RunCaseBlock(FindBranch(n, [&] { return RunLogical() == selector; }));
+}
+
+void ExecCaseText() {
+  int32_t n = Self()->param;
+  Text selector, value;
+  RunText(selector);
+  RunCaseBlock(FindBranch(n, [&] {
+    RunText(value);
+    return value.Equals(selector);
+  }));
+}
+
+struct CaseType {
+  Kind kind;
+  AnyFn fn;
+};
+// The selector's type is the first of these that it compiles as.
+const CaseType kCaseTypes[] = {
+    {Kind::Number, AsAny(ExecCaseNumber)},   {Kind::Logical, AsAny(ExecCaseLogical)},
+    {Kind::Icon, nullptr},                   {Kind::Map, nullptr},
+    {Kind::Sprite, nullptr},                 {Kind::Music, nullptr},
+    {Kind::Picture, nullptr},                {Kind::Sound, nullptr},
+    {Kind::Text, AsAny(ExecCaseText)},
+};
+
+// The children of `index` with the element `role` that have children.
+std::vector<int32_t> RoleChildren(int32_t index, int32_t role) {
+  std::vector<int32_t> found;
+  ForEachChild(index, [&](int32_t c) {
+    const ProgItem& child = Code()[size_t(c)];
+    if (child.elementId == role && !child.IsOff() && child.HasChildren()) found.push_back(c);
+  });
+  return found;
+}
+
+// A command block of the children of `index` (none: "do nothing"), values
+// of a branch left out; returns its header.
+int32_t CompileCaseBlock(int32_t index) {
+  int32_t header = Items.count;
+  if (index < 0) EmitItem(AsAny(ExecDoNothing));
+  else CompileBlock(index, Kind::Command, AsAny(ExecManyCommands), AsAny(ExecOneCommand), 14);
+  return header;
+}
+
+bool CompileCase(int32_t index, const ElementRow&) {
+  int32_t item = EmitItem(AsAny(ExecDoNothing), 0);
+  Kind selectorKind = Kind::Command;
+  for (int32_t expr : RoleChildren(index, 12)) {
+    for (const CaseType& t : kCaseTypes) {
+      if (!t.fn || !CompileAs(t.kind, expr + 1)) continue;
+      selectorKind = t.kind;
+      Items.items[item].fn = t.fn;
+      break;
+    }
+    if (selectorKind != Kind::Command) break;
+  }
+  if (selectorKind == Kind::Command) return false;
+
+  struct Value {
+    int32_t first;
+    size_t branch;
+  };
+  std::vector<Value> values;
+  std::vector<int32_t> branches = RoleChildren(index, 13);
+  for (size_t b = 0; b < branches.size(); ++b)
+    for (int32_t equ : RoleChildren(branches[b], 14)) {
+      int32_t first = Items.count;
+      if (!CompileAs(selectorKind, equ + 1)) continue;
+      values.push_back({first, b});
+      ++Items.items[item].param;
+    }
+
+  std::vector<int32_t> defaults = RoleChildren(index, 15);
+  std::vector<int32_t> headers{CompileCaseBlock(defaults.empty() ? -1 : defaults[0])};
+  for (int32_t branch : branches) headers.push_back(CompileCaseBlock(branch));
+  for (const Value& v : values) Items.items[v.first].jump = headers[v.branch + 1] - v.first;
+  for (int32_t h : headers) Items.items[h].jump = Items.count - h;
+  return true;
+}
+
+// ---- wait
+
+void ExecWaitSeconds() {
+  double ticks = RunNumber() * kTicksPerSecond;
+  int32_t n = RoundToInt32(ticks);
+  // The 3D view renders one frame here once it exists.
+  if (n > 0) {
+    WaitTicks(n);
+    return;
+  }
+  PumpMessages(false);
+  RefreshDisplay();
+  while (Paused && !StopFlags) PumpMessages(true);
+}
+
+void ExecWaitTick() { WaitTicks(1); }
+
+bool CompileWait(int32_t index, const ElementRow&) {
+  int32_t start = EmitItem(AsAny(ExecWaitSeconds));
+  if (Code()[size_t(index)].HasChildren() && CompileAs(Kind::Number, index + 1)) return true;
+  RollbackTo(start);
+  EmitItem(AsAny(ExecWaitTick));
+  return true;
+}
+
+const ElementRow kControlElements[] = {
+    {.id = 2, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecIf), .compile = CompileIf,
+     .meaning = "if: condition, then block, else block"},
+    {.id = 6, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWhile), .compile = CompileWhile,
+     .meaning = "while: condition, body"},
+    {.id = 247, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecRepeat), .compile = CompileRepeat,
+     .meaning = "repeat: count, body"},
+    {.id = 11, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecCaseNumber), .compile = CompileCase,
+     .meaning = "case: selector, branches of values, default"},
+    {.id = 122, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWaitSeconds), .compile = CompileWait,
+     .meaning = "wait N seconds, or one tick"},
+};
+
+}  // namespace
+
+void RegisterControlElements() { RegisterElements(kControlElements); }
+
+}  // namespace tobik

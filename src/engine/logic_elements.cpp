@@ -1,0 +1,106 @@
+// Logical expressions: number comparisons and the connectives. Comparisons
+// and "and"/"or" stop as soon as the answer is known and jump over the
+// remaining operands.
+#include <cmath>
+
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+
+namespace tobik {
+
+namespace {
+
+// The next operand's first item holds the distance to the element's end.
+inline void SkipRest() { CurrentItem += CurrentItem->jump; }
+
+// A NaN on either side counts as both equal and less.
+bool Nan(double a, double b) { return std::isnan(a) || std::isnan(b); }
+bool Equal(double a, double b) { return Nan(a, b) || a == b; }
+bool Differ(double a, double b) { return !Equal(a, b); }
+bool Less(double a, double b) { return Nan(a, b) || a < b; }
+bool LessOrEqual(double a, double b) { return Nan(a, b) || a <= b; }
+bool Greater(double a, double b) { return !Nan(a, b) && a > b; }
+bool GreaterOrEqual(double a, double b) { return !Nan(a, b) && a >= b; }
+
+// Every operand against its neighbour (against the first for equality).
+template <bool (*Holds)(double, double), bool kAgainstFirst>
+uint8_t Compare() {
+  int32_t n = Self()->param;
+  double previous = RunNumber();
+  for (int32_t i = 0; i < n; ++i) {
+    double next = RunNumber();
+    if (!Holds(previous, next)) {
+      if (i + 1 < n) SkipRest();
+      return 0;
+    }
+    if (!kAgainstFirst) previous = next;
+  }
+  return 1;
+}
+
+template <bool (*Holds)(double, double)>
+uint8_t CompareWithZero() {
+  return Holds(RunNumber(), 0);
+}
+
+uint8_t ExecAnd() {
+  int32_t n = Self()->param;
+  for (int32_t i = 0; i <= n; ++i)
+    if (!RunLogical()) {
+      if (i < n) SkipRest();
+      return 0;
+    }
+  return 1;
+}
+
+uint8_t ExecOr() {
+  int32_t n = Self()->param;
+  for (int32_t i = 0; i <= n; ++i)
+    if (RunLogical()) {
+      if (i < n) SkipRest();
+      return 1;
+    }
+  return 0;
+}
+
+uint8_t ExecXor() {
+  int32_t n = Self()->param;
+  uint8_t r = 0;
+  for (int32_t i = 0; i <= n; ++i) r ^= RunLogical();
+  return r;
+}
+
+uint8_t ExecFirst() { return RunLogical(); }
+uint8_t ExecNot() { return !RunLogical(); }
+
+constexpr Operand kNumber[] = {{Kind::Number}};
+constexpr Operand kLogical[] = {{Kind::Logical}};
+
+#define COMPARISON(ID, HOLDS, FIRST, MEANING)                                                                \
+  ElementRow {                                                                                               \
+    .id = ID, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(Compare<HOLDS, FIRST>),               \
+    .operands = kNumber, .operandCount = 1, .oneFn = AsAny(CompareWithZero<HOLDS>), .meaning = MEANING      \
+  }
+
+const ElementRow kLogicElements[] = {
+    COMPARISON(29, Equal, true, "all equal the first; one: x = 0"),
+    COMPARISON(30, Differ, false, "each differs from the one before; one: x <> 0"),
+    COMPARISON(31, GreaterOrEqual, false, "non-increasing; one: x >= 0"),
+    COMPARISON(32, LessOrEqual, false, "non-decreasing; one: x <= 0"),
+    COMPARISON(33, Greater, false, "strictly decreasing; one: x > 0"),
+    COMPARISON(34, Less, false, "strictly increasing; one: x < 0"),
+    {.id = 35, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecAnd), .operands = kLogical,
+     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "and"},
+    {.id = 36, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecOr), .operands = kLogical,
+     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "or"},
+    {.id = 37, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecXor), .operands = kLogical,
+     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "exclusive or of all operands"},
+    {.id = 38, .kind = Kind::Logical, .shape = Shape::Positional, .fn = AsAny(ExecNot), .operands = kLogical,
+     .operandCount = 1, .meaning = "negation"},
+};
+
+}  // namespace
+
+void RegisterLogicElements() { RegisterElements(kLogicElements); }
+
+}  // namespace tobik

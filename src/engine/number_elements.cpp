@@ -1,0 +1,208 @@
+// Number expressions: operators, functions, constants and random numbers.
+// Each step is computed in extended precision and rounded to a double.
+#include <cmath>
+
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "engine/operands.h"
+#include "host/constant_tables.h"
+
+namespace tobik {
+
+namespace {
+
+using Wide = long double;
+
+// ---- Operators over all children; param is their count minus one.
+
+template <double (*Combine)(double, double)>
+double Fold() {
+  int32_t n = Self()->param;
+  double r = RunNumber();
+  for (int32_t i = 0; i < n; ++i) r = Combine(r, RunNumber());
+  return r;
+}
+
+double Add(double a, double b) { return double(Wide(a) + b); }
+double Subtract(double a, double b) { return double(Wide(a) - b); }
+double Multiply(double a, double b) { return double(Wide(a) * b); }
+// Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
+double Divide(double a, double b) {
+  if (a == b || std::isnan(a) || std::isnan(b)) return 1;
+  return double(Wide(a) / b);
+}
+double Remainder(double a, double b) { return std::fmod(a, b); }
+double Power(double a, double b) { return std::pow(a, b); }
+
+uint32_t Low32(double v) { return uint32_t(uint64_t(RoundToInt64(v))); }
+double And(double a, double b) { return Low32(a) & Low32(b); }
+double Or(double a, double b) { return Low32(a) | Low32(b); }
+double Xor(double a, double b) { return Low32(a) ^ Low32(b); }
+
+double ExecFirst() { return RunNumber(); }
+double ExecNegate() { return -RunNumber(); }
+double ExecReciprocal() { return Divide(1, RunNumber()); }
+double ExecUnsigned() { return Low32(RunNumber()); }
+
+// ---- Functions of one operand.
+
+template <double (*F)(double)>
+double Apply() {
+  return F(RunNumber());
+}
+
+double Cot(double x) { return double(1 / Wide(std::tan(x))); }
+double ArcCot(double x) { return std::atan(double(1 / Wide(x))); }
+
+// Truncated toward zero; outside the 32-bit range the low 32 bits of the
+// truncated 64-bit value, read as signed.
+double IntegerPart(double x) {
+  double t = std::trunc(x);
+  int64_t whole = t >= -9223372036854775808.0 && t < 9223372036854775808.0 ? int64_t(t) : INT64_MIN;
+  return int32_t(uint32_t(uint64_t(whole)));
+}
+double FractionalPart(double x) { return double(Wide(x) - IntegerPart(x)); }
+double Absolute(double x) { return std::fabs(x); }
+double SquareRoot(double x) { return std::sqrt(x); }
+
+double Factorial(double x) {
+  int64_t n = RoundToInt64(x);
+  if (n >= 0) return FactorialTable[n > 171 ? 171 : n];
+  int64_t m = n == INT64_MIN ? INT64_MAX : -n;
+  if (m > 170) return -FactorialTable[171];
+  return m % 2 ? -FactorialTable[m] : FactorialTable[m];
+}
+
+double Random(double x) {
+  RandomSeed = RandomSeed * 214013u + 2531011u;
+  return double(Wide(x) * (Wide(RandomSeed) / 4294967296.0L));
+}
+
+double ToRadians(double x) { return double(Wide(x) * 0.017453292519943295); }
+double ToDegrees(double x) { return double(Wide(x) * 57.29577951308232); }
+double Log10(double x) { return std::log10(x); }
+double Log(double x) { return std::log(x); }
+double Exp(double x) { return std::exp(x); }
+double Square(double x) { return double(Wide(x) * x); }
+double Increment(double x) { return double(Wide(x) + 1); }
+double Decrement(double x) { return double(Wide(x) - 1); }
+double BitNot(double x) { return ~Low32(x); }
+double RotateLeft(double x) {
+  uint32_t v = Low32(x);
+  return (v << 1) | (v >> 31);
+}
+double RotateRight(double x) {
+  uint32_t v = Low32(x);
+  return (v >> 1) | (v << 31);
+}
+double Sin(double x) { return std::sin(x); }
+double Cos(double x) { return std::cos(x); }
+double Tan(double x) { return std::tan(x); }
+double ArcSin(double x) { return std::asin(x); }
+double ArcCos(double x) { return std::acos(x); }
+double ArcTan(double x) { return std::atan(x); }
+
+// ---- Functions of two operands.
+
+double ExecVectorLength() {
+  double x = RunNumber();
+  double y = RunNumber();
+  return double(std::sqrt(Wide(x) * x + Wide(y) * y));
+}
+
+double ExecVectorDirection() {
+  double x = RunNumber();
+  double y = RunNumber();
+  double a = std::atan2(y, x);
+  return a < 0 ? double(Wide(a) + 6.283185307179586) : a;
+}
+
+// ---- Constants, emitted as constant items.
+
+struct NamedConstant {
+  int32_t id;
+  double value;
+};
+const NamedConstant kConstants[] = {
+    {105, 2.718281828459045},  {113, 0},
+    {114, 0.7853981633974483}, {115, 1.5707963267948966},
+    {116, 2.356194490192345},  {117, 3.141592653589793},
+    {118, 3.9269908169872414}, {119, 4.71238898038469},
+    {120, 5.497787143782138},  {633, 6.283185307179586},
+    {634, 0.03125},            {635, -1},
+    {737, 4294967295.0},
+};
+
+bool CompileConstant(int32_t, const ElementRow& row) {
+  for (const NamedConstant& c : kConstants)
+    if (c.id == row.id) EmitNumberConstant(c.value);
+  return true;
+}
+
+constexpr Operand kNumber[] = {{Kind::Number}};
+constexpr Operand kTwoNumbers[] = {{Kind::Number}, {Kind::Number}};
+
+#define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
+  ElementRow {                                                                                                \
+    .id = ID, .kind = Kind::Number, .shape = Shape::Nary, .fn = AsAny(Fold<FN>), .operands = kNumber,        \
+    .operandCount = 1, .oneFn = AsAny(ONE), .meaning = MEANING                                               \
+  }
+#define FUNCTION(ID, FN, MEANING)                                                                           \
+  ElementRow {                                                                                              \
+    .id = ID, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(Apply<FN>), .operands = kNumber, \
+    .operandCount = 1, .meaning = MEANING                                                                  \
+  }
+#define CONSTANT(ID)                                                                                \
+  ElementRow {                                                                                      \
+    .id = ID, .kind = Kind::Number, .shape = Shape::Custom, .fn = nullptr, .compile = CompileConstant, \
+    .meaning = "constant"                                                                           \
+  }
+
+const ElementRow kNumberElements[] = {
+    OPERATOR(39, Add, ExecFirst, "sum"),
+    OPERATOR(40, Subtract, ExecNegate, "difference; one operand: negation"),
+    OPERATOR(41, Multiply, ExecFirst, "product"),
+    OPERATOR(42, Divide, ExecReciprocal, "quotient (equal operands give 1); one operand: 1 / x"),
+    OPERATOR(89, Remainder, ExecFirst, "remainder with the sign of x"),
+    OPERATOR(111, Power, ExecFirst, "power"),
+    OPERATOR(733, And, ExecUnsigned, "bitwise and of the low 32 bits"),
+    OPERATOR(734, Or, ExecUnsigned, "bitwise or of the low 32 bits"),
+    OPERATOR(735, Xor, ExecUnsigned, "bitwise exclusive or of the low 32 bits"),
+    FUNCTION(90, Sin, "sine"),
+    FUNCTION(91, Cos, "cosine"),
+    FUNCTION(92, Tan, "tangent"),
+    FUNCTION(93, Cot, "cotangent"),
+    FUNCTION(94, ArcSin, "arc sine"),
+    FUNCTION(95, ArcCos, "arc cosine"),
+    FUNCTION(96, ArcTan, "arc tangent"),
+    FUNCTION(97, ArcCot, "arc cotangent"),
+    FUNCTION(99, IntegerPart, "integer part (32-bit)"),
+    FUNCTION(100, FractionalPart, "fractional part"),
+    FUNCTION(101, Absolute, "absolute value"),
+    FUNCTION(102, SquareRoot, "square root"),
+    FUNCTION(103, Factorial, "factorial from the table"),
+    FUNCTION(104, Random, "random number in [0, x)"),
+    FUNCTION(106, ToRadians, "degrees to radians"),
+    FUNCTION(107, ToDegrees, "radians to degrees"),
+    FUNCTION(108, Log10, "decimal logarithm"),
+    FUNCTION(109, Log, "natural logarithm"),
+    FUNCTION(110, Exp, "exponential"),
+    FUNCTION(424, Square, "square"),
+    FUNCTION(683, Increment, "x + 1"),
+    FUNCTION(684, Decrement, "x - 1"),
+    FUNCTION(736, BitNot, "bitwise not of the low 32 bits"),
+    FUNCTION(738, RotateLeft, "rotated left by one bit"),
+    FUNCTION(739, RotateRight, "rotated right by one bit"),
+    {.id = 886, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecVectorLength),
+     .operands = kTwoNumbers, .operandCount = 2, .meaning = "length of the vector (x, y)"},
+    {.id = 887, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecVectorDirection),
+     .operands = kTwoNumbers, .operandCount = 2, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
+    CONSTANT(105), CONSTANT(113), CONSTANT(114), CONSTANT(115), CONSTANT(116), CONSTANT(117), CONSTANT(118),
+    CONSTANT(119), CONSTANT(120), CONSTANT(633), CONSTANT(634), CONSTANT(635), CONSTANT(737),
+};
+
+}  // namespace
+
+void RegisterNumberElements() { RegisterElements(kNumberElements); }
+
+}  // namespace tobik

@@ -1,0 +1,29 @@
+// The run phase: the message pump, timer ticks and waiting.
+#pragma once
+#include <cstdint>
+
+namespace tobik {
+
+constexpr int32_t kYieldRounds = 50;
+constexpr int32_t kRefreshTicks = 4;
+constexpr double kTicksPerSecond = 18.20648;
+
+extern int32_t YieldCounter;
+extern int32_t RefreshCountdown;
+extern bool Paused;
+extern int64_t TickCount;  // ticks run since the start
+extern int64_t MaxTicks;   // post the quit message after this many (0: never)
+
+// Services started before and stopped after the main function, around it.
+void RunProgram();
+void PumpMessages(bool wait);
+void WaitTicks(int32_t count);
+void Tick();
+void RefreshDisplay();
+
+// What loops do every round: hand over to the pump every 50 rounds when a
+// timer message is due, and refresh the display when ticks keep changing
+// the countdown. `lastCountdown` and `changes` belong to one run of a loop.
+void LoopRound(int32_t& lastCountdown, int32_t& changes);
+
+}  // namespace tobik
