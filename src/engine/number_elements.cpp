@@ -117,6 +117,18 @@ double ExecVectorDirection() {
   return a < 0 ? double(Wide(a) + 6.283185307179586) : a;
 }
 
+// A colour number from red, green and blue in 0 ... 1.
+double ExecColourFromComponents() {
+  double r = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int32_t c = RoundToInt32(double(Wide(RunNumber()) * 255));
+    if (c == INT32_MIN) c = 0;  // NaN
+    c = c < 0 ? 0 : c > 255 ? 255 : c;
+    r += double(c << shift);
+  }
+  return r;
+}
+
 // ---- Constants, emitted as constant items.
 
 struct NamedConstant {
@@ -141,6 +153,7 @@ bool CompileConstant(int32_t, const ElementRow& row) {
 
 constexpr Operand kNumber[] = {{Kind::Number}};
 constexpr Operand kTwoNumbers[] = {{Kind::Number}, {Kind::Number}};
+constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}};
 
 #define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
   ElementRow {                                                                                                \
@@ -197,6 +210,8 @@ const ElementRow kNumberElements[] = {
      .operands = kTwoNumbers, .operandCount = 2, .meaning = "length of the vector (x, y)"},
     {.id = 887, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecVectorDirection),
      .operands = kTwoNumbers, .operandCount = 2, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
+    {.id = 417, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
+     .operands = kThreeNumbers, .operandCount = 3, .meaning = "colour number from red, green, blue in 0 to 1"},
     CONSTANT(105), CONSTANT(113), CONSTANT(114), CONSTANT(115), CONSTANT(116), CONSTANT(117), CONSTANT(118),
     CONSTANT(119), CONSTANT(120), CONSTANT(633), CONSTANT(634), CONSTANT(635), CONSTANT(737),
 };
