@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ using namespace tobik;
 namespace {
 
 const char kUsage[] =
-    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n                 [--random-seed N] PROGRAM [ARGUMENTS...]\n"
+    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n                 [--random-seed N] [--drive LETTER=FOLDER] PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
     "       tobik disasm [--items] FILE.tob [-o FILE.tobs]\n"
     "       tobik pack PROGRAM -o NAME\n"
@@ -33,6 +34,11 @@ std::string SelfPath() {
   if (n <= 0) return "";
   buf[n] = 0;
   return buf;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {
@@ -120,6 +126,13 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a.rfind("--language=", 0) == 0) {
       options.languageGiven = true;
       options.language = a.substr(11);
+    } else if (a == "--drive" && i + 1 < argc) {
+      std::string d = argv[++i];
+      if (d.size() < 3 || !std::isalpha(uint8_t(d[0])) || d[1] != '=') {
+        std::fprintf(stderr, "tobik: --drive wants LETTER=FOLDER, not %s\n", d.c_str());
+        return 2;
+      }
+      options.drives.push_back({char(std::toupper(uint8_t(d[0]))), d.substr(2)});
     } else if (a == "--random-seed" && i + 1 < argc) {
       options.randomSeedGiven = true;
       options.randomSeed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
@@ -138,6 +151,7 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     return 2;
   }
   options.programSource = argv[i];
+  options.programDirectory = DirectoryOf(argv[i]);
   options.locate = LocateFromPath;
   for (int k = i; k < argc; ++k) options.words.push_back(argv[k]);
   options.exePath = self;
@@ -222,6 +236,7 @@ int main(int argc, char** argv) {
     // A packed copy: every argument belongs to the program.
     StartOptions options;
     options.programSource = self;
+    options.programDirectory = DirectoryOf(self);
     options.locate = LocatePacked;
     for (int k = 0; k < argc; ++k) options.words.push_back(argv[k]);
     options.exePath = self;

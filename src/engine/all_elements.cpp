@@ -11,6 +11,7 @@ void RegisterLanguageElements();
 void RegisterNumberElements();
 void RegisterLogicElements();
 void RegisterControlElements();
+void RegisterFileElements();
 
 void RegisterAllElements() {
   static bool done = false;
@@ -23,6 +24,7 @@ void RegisterAllElements() {
   RegisterNumberElements();
   RegisterLogicElements();
   RegisterControlElements();
+  RegisterFileElements();
   RegisterConsoleElements();
 }
 

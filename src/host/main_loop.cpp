@@ -6,6 +6,7 @@
 #include "host/constant_tables.h"
 #include "host/startup.h"
 #include "platform/platform.h"
+#include "system/files.h"
 #include "ui/console.h"
 
 namespace tobik {
@@ -24,9 +25,10 @@ void RefreshDisplay() {
 void Tick() {
   ++TickCount;
   if (MaxTicks > 0 && TickCount >= MaxTicks) PlatformPostQuit();
-  // 1. Joystick timers. 2. Sound output, music, CD. 3. Idle files.
-  // 4. Device-query rate limits. 5. Network polling. Each service hooks in
-  // here in this order as it arrives.
+  // 1. Joystick timers. 2. Sound output, music, CD: here as they arrive.
+  // 3. Files idle for 10 ticks are closed.
+  FilesTick();
+  // 4. Device-query rate limits. 5. Network polling: here as they arrive.
   if (Paused) return;
   // 7. Sprites that move and animate.
   // 8. The display, every fourth tick.
@@ -92,7 +94,8 @@ void RunProgram() {
   StartProgram();
   // 7. Shut-down in this order: files, sound, music, network, sockets,
   // display mode, 3D drivers, console, window, mixer, timer, brushes,
-  // serial ports, fonts.
+  // serial ports, fonts (the services not built yet have their place here).
+  CloseFiles();
   ResetConsole();
   PlatformDestroyMainWindow();
   PlatformStopTimer();

@@ -13,6 +13,7 @@
 #include "host/main_loop.h"
 #include "host/memory.h"
 #include "program/loader.h"
+#include "system/file_names.h"
 #include "ui/console.h"
 
 namespace tobik {
@@ -99,6 +100,8 @@ void StartUp(const StartOptions& options) {
   std::string error;
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);
+  SetDefaultDriveDirectory(options.programDirectory);
+  for (const auto& [letter, dir] : options.drives) SetDriveDirectory(letter, dir);
   if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
   MaxTicks = options.maxTicks;
   // Keyboard layouts follow the language only on a desktop; the headless

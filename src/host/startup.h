@@ -21,6 +21,8 @@ struct StartOptions {
   std::vector<std::string> words;  // the program's command line, word 0 its path
   std::string exePath;
   int64_t maxTicks = 0;  // post the quit message after this many ticks
+  std::string programDirectory;  // every drive letter without its own folder
+  std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR
   bool randomSeedGiven = false;  // else the seed comes from the local time
   uint32_t randomSeed = 0;
 };

@@ -1,0 +1,29 @@
+// Files and directories as the runtime uses them: positioned reads and
+// writes on descriptors, and directory listings for name matching.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tobik {
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+// Opens for reading (existing files only) or for writing (created when
+// missing, never truncated). kNoFile on failure.
+FileHandle PlatformOpenFile(const std::string& path, bool write);
+void PlatformCloseFile(FileHandle f);
+// Bytes read (0 at the end), or -1 on failure.
+int64_t PlatformReadAt(FileHandle f, void* buffer, int64_t count, int64_t offset);
+// True when all bytes were written.
+bool PlatformWriteAt(FileHandle f, const void* buffer, int64_t count, int64_t offset);
+int64_t PlatformFileSize(FileHandle f);  // -1 on failure
+bool PlatformSetFileSize(FileHandle f, int64_t size);
+bool PlatformPathExists(const std::string& path);
+// The names in a directory (without "." and ".."); false when it cannot be read.
+bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names);
+bool PlatformReadWholeFile(const std::string& path, std::string& bytes);
+bool PlatformWriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace tobik

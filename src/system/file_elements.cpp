@@ -1,0 +1,308 @@
+// Elements of the program's files: names, positions, flags, and values of
+// every width read from the input file and written to the output file.
+#include <cmath>
+#include <cstring>
+
+#include "engine/compiler.h"
+#include "engine/element_registry.h"
+#include "engine/operands.h"
+#include "system/aliases.h"
+#include "system/files.h"
+
+namespace tobik {
+
+namespace {
+
+Text ReadTextOperand() {
+  Text t;
+  RunText(t);
+  return t;
+}
+
+// ---- Names, positions, size, flags.
+
+void ExecInputName(Text& out) { out = Files.inputName; }
+void ExecSetInputName() { SetInputName(ReadTextOperand()); }
+void ExecOutputName(Text& out) { out = Files.outputName; }
+void ExecSetOutputName() { SetOutputName(ReadTextOperand()); }
+
+double ExecInputPos() { return Files.inputPos; }
+void ExecSetInputPos() {
+  int32_t v = ReadInt32Operand();
+  Files.inputPos = v < 0 ? 0 : v;
+}
+double ExecOutputPos() { return Files.outputPos; }
+void ExecSetOutputPos() {
+  int32_t v = ReadInt32Operand();
+  Files.outputPos = v < 0 ? 0 : v;
+}
+
+double ExecFileSize() { return double(InputFileSize()); }
+void ExecSetFileSize() {
+  double v = std::nearbyint(RunNumber());
+  SetOutputFileSize(v >= 0 && v < 9e18 ? int64_t(v) : 0);
+}
+
+uint8_t ExecFileError() { return Files.fileError; }
+void ExecSetFileError() { Files.fileError = RunLogical(); }
+void ExecToggleFileError() { Files.fileError = !Files.fileError; }
+
+double ExecFixedLength() { return Files.fixedTextLength; }
+void ExecSetFixedLength() {
+  int32_t v = ReadInt32Operand();
+  Files.fixedTextLength = v < 1 ? 1 : v;
+}
+
+uint8_t ExecUnicodeMode() { return Files.unicodeMode; }
+void ExecSetUnicodeMode() { Files.unicodeMode = RunLogical(); }
+void ExecToggleUnicodeMode() { Files.unicodeMode = !Files.unicodeMode; }
+
+// A logical property used as a command without an operand toggles.
+template <CommandFn kSet, CommandFn kToggle>
+bool CompileLogicalSetting(int32_t index, const ElementRow&) {
+  if (EmitWithOperand(Kind::Logical, index, AsAny(kSet))) return true;
+  EmitItem(AsAny(kToggle));
+  return true;
+}
+
+// ---- Numbers of every width, little-endian.
+
+uint32_t ReadBytes(int n) {
+  uint32_t v = 0;
+  for (int i = 0; i < n; ++i) v |= uint32_t(ReadByte()) << (8 * i);
+  return v;
+}
+
+void WriteBytes(uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) WriteByte(uint8_t(v >> (8 * i)));
+}
+
+template <int kBytes, bool kSigned>
+double ExecReadInteger() {
+  uint32_t v = ReadBytes(kBytes);
+  if (!kSigned) return v;
+  int shift = 32 - 8 * kBytes;
+  return double(int32_t(v << shift) >> shift);
+}
+
+// Clamped to the width's range after rounding to the nearest integer.
+template <int kBytes, bool kSigned>
+void ExecWriteInteger() {
+  double v = std::nearbyint(RunNumber());
+  double lo = kSigned ? -std::ldexp(1.0, 8 * kBytes - 1) : 0;
+  double hi = kSigned ? std::ldexp(1.0, 8 * kBytes - 1) - 1 : std::ldexp(1.0, 8 * kBytes) - 1;
+  if (std::isnan(v)) v = 0;
+  v = v < lo ? lo : v > hi ? hi : v;
+  WriteBytes(uint32_t(int64_t(v)), kBytes);
+}
+
+double ExecReadInt32() { return int32_t(ReadBytes(4)); }
+void ExecWriteInt32() { WriteBytes(uint32_t(ReadInt32Operand()), 4); }
+
+double ExecReadUint32() { return ReadBytes(4); }
+// (value + 0.5) truncated; negative gives 0, 2^32 and above wrap.
+void ExecWriteUint32() {
+  double v = std::trunc(RunNumber() + 0.5);
+  uint32_t w = 0;
+  if (v > 0 && v < 1.8e19) w = uint32_t(uint64_t(v));
+  WriteBytes(w, 4);
+}
+
+double ExecReadFloat() {
+  uint32_t bits = ReadBytes(4);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+void ExecWriteFloat() {
+  float f = float(RunNumber());
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  WriteBytes(bits, 4);
+}
+
+double ExecReadDouble() {
+  uint64_t lo = ReadBytes(4), hi = ReadBytes(4);
+  uint64_t bits = lo | hi << 32;
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+void ExecWriteDouble() {
+  double d = RunNumber();
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  WriteBytes(uint32_t(bits), 4);
+  WriteBytes(uint32_t(bits >> 32), 4);
+}
+
+uint8_t ExecReadLogical() { return ReadByte() != 0; }
+void ExecWriteLogical() { WriteByte(RunLogical() ? 1 : 0); }
+
+// ---- Texts, as bytes or, in Unicode mode, as UTF-16 units.
+
+uint16_t ReadCharacter() { return Files.unicodeMode ? ReadUnit() : ReadByte(); }
+void StepBack() { Files.inputPos -= Files.unicodeMode ? 2 : 1; }
+
+// Characters read so far, as a text of the current code page.
+struct TextCollector {
+  std::u16string units;
+  std::string bytes;
+  void Add(uint16_t c) {
+    if (Files.unicodeMode) units += char16_t(c);
+    else bytes += char(c);
+  }
+  Text Done() const {
+    return Files.unicodeMode ? Text::FromWide(units.data(), int32_t(units.size())) : Text(bytes);
+  }
+};
+
+void WriteCharacters(const Text& t, int32_t count) {
+  if (Files.unicodeMode) {
+    std::u16string wide(size_t(t.Length()) + 1, u'\0');
+    int32_t n = t.ToWide(wide.data());
+    for (int32_t i = 0; i < n && i < count; ++i) WriteUnit(wide[size_t(i)]);
+  } else {
+    WriteBlock(t.Chars(), t.Length() < count ? t.Length() : count);
+  }
+}
+void WriteCharacter(uint16_t c) {
+  if (Files.unicodeMode) WriteUnit(c);
+  else WriteByte(uint8_t(c));
+}
+
+void ExecReadZeroText(Text& out) {
+  TextCollector c;
+  for (uint16_t ch; (ch = ReadCharacter()) != 0;) c.Add(ch);
+  out = c.Done();
+}
+void ExecWriteZeroText() {
+  Text t = ReadTextOperand();
+  WriteCharacters(t, INT32_MAX);
+  WriteCharacter(0);
+}
+
+// CR, LF, CR LF and LF CR all end a line.
+void ExecReadLine(Text& out) {
+  TextCollector c;
+  for (;;) {
+    uint16_t ch = ReadCharacter();
+    if (ch == 0) break;
+    if (ch == '\r' || ch == '\n') {
+      uint16_t pair = ch == '\r' ? '\n' : '\r';
+      if (ReadCharacter() != pair) StepBack();
+      break;
+    }
+    c.Add(ch);
+  }
+  out = c.Done();
+}
+void ExecWriteLine() {
+  Text t = ReadTextOperand();
+  WriteCharacters(t, INT32_MAX);
+  WriteCharacter('\r');
+  WriteCharacter('\n');
+}
+
+void ExecReadFixedText(Text& out) {
+  TextCollector c;
+  for (int32_t i = 0; i < Files.fixedTextLength; ++i) {
+    uint16_t ch = ReadCharacter();
+    c.Add(ch == 0 ? ' ' : ch);
+  }
+  out = c.Done();
+  out.TrimRight();
+}
+void ExecWriteFixedText() {
+  Text t = ReadTextOperand();
+  int32_t n = Files.fixedTextLength;
+  int32_t written = Files.unicodeMode ? 0 : (t.Length() < n ? t.Length() : n);
+  if (Files.unicodeMode) {
+    std::u16string wide(size_t(t.Length()) + 1, u'\0');
+    written = t.ToWide(wide.data());
+    if (written > n) written = n;
+    for (int32_t i = 0; i < written; ++i) WriteUnit(wide[size_t(i)]);
+  } else {
+    WriteBlock(t.Chars(), written);
+  }
+  for (int32_t i = written; i < n; ++i) WriteCharacter(' ');
+}
+
+void ExecInputAlias(Text& out) { out = InputAlias(); }
+void ExecSetOutputAlias() { SetOutputAlias(ReadTextOperand()); }
+
+constexpr Operand kText[] = {{Kind::Text}};
+constexpr Operand kNumber[] = {{Kind::Number}};
+constexpr Operand kLogical[] = {{Kind::Logical}};
+
+#define NUMBER_IO(ID, READ, WRITE, MEANING)                                                                    \
+  ElementRow{.id = ID, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(READ), .meaning = "read " MEANING}, \
+      ElementRow {                                                                                             \
+    .id = ID, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(WRITE), .operands = kNumber,        \
+    .operandCount = 1, .meaning = "write " MEANING                                                             \
+  }
+
+const ElementRow kFileElements[] = {
+    {.id = 448, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputName), .meaning = "input file name"},
+    {.id = 448, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputName), .operands = kText,
+     .operandCount = 1, .meaning = "set the input file name"},
+    {.id = 449, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecOutputName), .meaning = "output file name"},
+    {.id = 449, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputName), .operands = kText,
+     .operandCount = 1, .meaning = "set the output file name"},
+    {.id = 481, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecInputPos), .meaning = "input position"},
+    {.id = 481, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputPos), .operands = kNumber,
+     .operandCount = 1, .meaning = "set the input position"},
+    {.id = 482, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecOutputPos), .meaning = "output position"},
+    {.id = 482, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputPos), .operands = kNumber,
+     .operandCount = 1, .meaning = "set the output position"},
+    {.id = 508, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFileSize), .meaning = "input file size"},
+    {.id = 508, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFileSize), .operands = kNumber,
+     .operandCount = 1, .meaning = "set the output file size"},
+    {.id = 509, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFileError), .meaning = "file error"},
+    {.id = 509, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetFileError),
+     .compile = CompileLogicalSetting<ExecSetFileError, ExecToggleFileError>,
+     .meaning = "set the file error flag"},
+    {.id = 510, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFixedLength),
+     .meaning = "length of fixed-length texts"},
+    {.id = 510, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFixedLength), .operands = kNumber,
+     .operandCount = 1, .meaning = "set the length of fixed-length texts"},
+    {.id = 729, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecUnicodeMode), .meaning = "Unicode mode"},
+    {.id = 729, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetUnicodeMode),
+     .compile = CompileLogicalSetting<ExecSetUnicodeMode, ExecToggleUnicodeMode>,
+     .meaning = "set Unicode mode"},
+    NUMBER_IO(466, (ExecReadInteger<1, true>), (ExecWriteInteger<1, true>), "a signed byte"),
+    NUMBER_IO(467, (ExecReadInteger<1, false>), (ExecWriteInteger<1, false>), "an unsigned byte"),
+    NUMBER_IO(468, (ExecReadInteger<2, true>), (ExecWriteInteger<2, true>), "a signed 16-bit value"),
+    NUMBER_IO(469, (ExecReadInteger<2, false>), (ExecWriteInteger<2, false>), "an unsigned 16-bit value"),
+    NUMBER_IO(514, (ExecReadInteger<3, true>), (ExecWriteInteger<3, true>), "a signed 24-bit value"),
+    NUMBER_IO(515, (ExecReadInteger<3, false>), (ExecWriteInteger<3, false>), "an unsigned 24-bit value"),
+    NUMBER_IO(470, ExecReadInt32, ExecWriteInt32, "a signed 32-bit value"),
+    NUMBER_IO(471, ExecReadUint32, ExecWriteUint32, "an unsigned 32-bit value"),
+    NUMBER_IO(472, ExecReadFloat, ExecWriteFloat, "a 32-bit float"),
+    NUMBER_IO(473, ExecReadDouble, ExecWriteDouble, "a 64-bit double"),
+    {.id = 890, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecReadLogical),
+     .meaning = "read a logical byte"},
+    {.id = 890, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLogical), .operands = kLogical,
+     .operandCount = 1, .meaning = "write a logical byte"},
+    {.id = 474, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadZeroText),
+     .meaning = "read a text up to a zero"},
+    {.id = 474, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteZeroText), .operands = kText,
+     .operandCount = 1, .meaning = "write a text and a zero"},
+    {.id = 475, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine), .meaning = "read a line"},
+    {.id = 475, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLine), .operands = kText,
+     .operandCount = 1, .meaning = "write a text and CR LF"},
+    {.id = 476, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadFixedText),
+     .meaning = "read a fixed-length text"},
+    {.id = 476, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteFixedText), .operands = kText,
+     .operandCount = 1, .meaning = "write a fixed-length text"},
+    {.id = 751, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputAlias),
+     .meaning = "alias of the input file"},
+    {.id = 751, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputAlias), .operands = kText,
+     .operandCount = 1, .meaning = "set the alias of the output file"},
+};
+
+}  // namespace
+
+void RegisterFileElements() { RegisterElements(kFileElements); }
+
+}  // namespace tobik

@@ -1,0 +1,124 @@
+#include "system/file_names.h"
+
+#include <cctype>
+#include <cwctype>
+#include <locale.h>
+#include <map>
+#include <vector>
+
+#include "host/codepage.h"
+#include "host/languages.h"
+#include "platform/platform_files.h"
+
+namespace tobik {
+
+namespace {
+
+std::map<char, std::string> driveDirectories;
+std::string defaultDriveDirectory = ".";
+
+std::string DriveDirectory(char letter) {
+  auto it = driveDirectories.find(char(std::toupper(uint8_t(letter))));
+  return it != driveDirectories.end() ? it->second : defaultDriveDirectory;
+}
+
+// Code points of UTF-8 text; a stray byte stands for itself.
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t c = uint8_t(s[i]);
+    int n = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (i + size_t(n) >= s.size() + (n ? 0 : 1)) n = 0;
+    char32_t cp = n ? c & (0x3F >> n) : c;
+    for (int k = 1; k <= n; ++k) cp = cp << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
+    out += cp;
+    i += size_t(n) + 1;
+  }
+  return out;
+}
+
+locale_t UnicodeCtype() {
+  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  return loc;
+}
+
+// Equality of two UTF-8 names without regard to case.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  std::u32string x = Decode(a), y = Decode(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (x[i] != y[i] && (!UnicodeCtype() || towlower_l(wint_t(x[i]), UnicodeCtype()) !=
+                                                towlower_l(wint_t(y[i]), UnicodeCtype())))
+      return false;
+  return true;
+}
+
+// Each component that does not exist as written is looked up without
+// regard to case; the first that matches nothing stays as written.
+std::string MatchExisting(const std::string& path) {
+  if (path.empty() || PlatformPathExists(path)) return path;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string out = path[0] == '/' ? "/" : "";
+  bool matching = true;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) continue;
+    std::string candidate = out + (out.empty() || out.back() == '/' ? "" : "/") + part;
+    if (matching && part != "." && part != ".." && !PlatformPathExists(candidate)) {
+      matching = false;
+      if (PlatformListDirectory(out.empty() ? "." : out, names))
+        for (const std::string& n : names)
+          if (SameNameIgnoringCase(n, part)) {
+            candidate = out + (out.empty() || out.back() == '/' ? "" : "/") + n;
+            matching = true;
+            break;
+          }
+    }
+    out = candidate;
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetDriveDirectory(char letter, const std::string& directory) {
+  char d = char(std::toupper(uint8_t(letter)));
+  if (directory.empty()) driveDirectories.erase(d);
+  else driveDirectories[d] = directory;
+}
+
+void SetDefaultDriveDirectory(const std::string& directory) {
+  defaultDriveDirectory = directory.empty() ? "." : directory;
+}
+
+std::string ResolveFileName(const std::string& utf8Name) {
+  std::string name = utf8Name;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::string path;
+  if (name.size() >= 2 && std::isalpha(uint8_t(name[0])) && name[1] == ':') {
+    std::string rest = name.substr(2);
+    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    path = DriveDirectory(name[0]) + "/" + rest;
+  } else if (!name.empty() && name[0] == '/') {
+    // The root of the current drive.
+    path = DriveDirectory('C') + name;
+  } else {
+    path = name;
+  }
+  return MatchExisting(path);
+}
+
+std::string ResolveFileName(const Text& name) {
+  return ResolveFileName(ToUtf8(name.View(), Language.currentCodePage));
+}
+
+}  // namespace tobik

@@ -1,0 +1,46 @@
+// The program's two files: one input file, only read, and one output file,
+// only written; both opened on first use, buffered, and closed after 10
+// idle ticks. Every failure sets FileError.
+#pragma once
+#include <cstdint>
+
+#include "engine/text.h"
+
+namespace tobik {
+
+constexpr int32_t kFileBufferSize = 61440;
+constexpr int32_t kReadBehind = 15360;
+constexpr int32_t kIdleCloseTicks = 10;
+
+struct FileState {
+  Text inputName, outputName;
+  int32_t inputPos = 0, outputPos = 0;
+  bool fileError = false;
+  bool unicodeMode = false;
+  int32_t fixedTextLength = 10;
+  int32_t closeCountdown = 0;
+};
+extern FileState Files;
+
+void SetInputName(const Text& name);
+void SetOutputName(const Text& name);
+
+uint8_t ReadByte();
+uint16_t ReadUnit();
+void ReadBlock(void* buffer, int32_t count);
+void WriteByte(uint8_t b);
+void WriteUnit(uint16_t u);
+void WriteWord(uint32_t w);
+void WriteBlock(const void* buffer, int32_t count);
+
+void CloseFiles();
+void FlushOutput();
+bool InputIsRealFile();
+// Size of the input file (0 and FileError on failure); output flushed first.
+int64_t InputFileSize();
+void SetOutputFileSize(int64_t size);
+
+// Once per tick: closes both files 10 ticks after the last access.
+void FilesTick();
+
+}  // namespace tobik
