@@ -136,6 +136,8 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a == "--random-seed" && i + 1 < argc) {
       options.randomSeedGiven = true;
       options.randomSeed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+    } else if (a == "--no-fusion") {
+      setenv("TOBIK_NO_FUSION", "1", 1);
     } else if (a == "--max-ticks" && i + 1 < argc) {
       options.maxTicks = std::atoll(argv[++i]);
     } else if (a == "--") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/calls.h"
+#include "engine/fusion.h"
 #include "engine/number_constant.h"
 #include "host/memory.h"
 
@@ -90,8 +91,17 @@ bool CompilePlain(Kind, int32_t index, const ElementRow& row) {
       }
       return true;
     }
-    case Shape::Nary:
-      return CompileBlock(index, row.operands[0].kind, row.fn, row.oneFn ? row.oneFn : row.fn);
+    case Shape::Nary: {
+      int32_t header = Items.count;
+      if (!CompileBlock(index, row.operands[0].kind, row.fn, row.oneFn ? row.oneFn : row.fn)) return false;
+      if (FusionEnabled && row.fuse && Items.items[header].param == 1 && Items.count == header + 3) {
+        Simple a = SimpleOperandOf(Items.items[header + 1]);
+        Simple b = SimpleOperandOf(Items.items[header + 2]);
+        if (a && b)
+          if (AnyFn fused = row.fuse(a, b)) Items.items[header].fn = fused;
+      }
+      return true;
+    }
     case Shape::Custom:
       return row.compile(index, row);
   }
@@ -243,16 +253,7 @@ void CompileProgram() {
   callItems.clear();
 }
 
-void ExecManyCommands() {
-  int32_t n = Self()->param;
-  for (int32_t i = 0; i <= n; ++i) {
-    if (StopFlags) {
-      CurrentItem += CurrentItem->jump;
-      return;
-    }
-    RunCommand();
-  }
-}
+void ExecManyCommands() { RunBlockCommands(Self()->param); }
 
 void ExecOneCommand() {
   if (StopFlags) {

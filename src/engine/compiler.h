@@ -66,6 +66,28 @@ void FreeItems();
 using ReferenceCompiler = bool (*)(Kind kind, int32_t index);
 extern ReferenceCompiler CompileVariableHook;  // uses of declarations
 
+// The commands of a many-commands block whose header was just passed:
+// n + 1 of them, stopping at the block's end when StopFlags is set.
+inline void RunBlockCommands(int32_t n) {
+  for (int32_t i = 0; i <= n; ++i) {
+    if (StopFlags) {
+      CurrentItem += CurrentItem->jump;
+      return;
+    }
+    RunCommand();
+  }
+}
+
+void ExecManyCommands();
+
+// Runs the block whose header is at `header`, as RunCommand would, without
+// a call for the header of a many-commands block.
+inline void RunBlock(ExecItem* header) {
+  CurrentItem = header + 1;
+  if (header->fn == reinterpret_cast<AnyFn>(ExecManyCommands)) RunBlockCommands(header->param);
+  else reinterpret_cast<CommandFn>(header->fn)();
+}
+
 // Executors of the framework.
 void ExecManyCommands();
 void ExecOneCommand();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/comparisons.h"
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
@@ -54,7 +55,7 @@ void ExecWhile() {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
   for (;;) {
     if (!RunLogical()) break;
-    RunCommand();
+    RunBlock(CurrentItem);
     if (StopFlags) {
       StopFlags &= ~uint32_t(kStopBreak);
       return;
@@ -66,10 +67,53 @@ void ExecWhile() {
   CurrentItem = body + body->jump;
 }
 
+// A while whose condition compares two simple operands tests it in place:
+// [while] [comparison] [operand] [operand] [body block].
+template <bool (*Holds)(double, double)>
+struct FusedWhile {
+  template <Simple A, Simple B>
+  static void Run() {
+    ExecItem* condition = CurrentItem;
+    ExecItem* body = condition + 3;
+    int32_t lastCountdown = RefreshCountdown, changes = 0;
+    for (;;) {
+      if (!Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2]))) break;
+      RunBlock(body);
+      if (StopFlags) {
+        StopFlags &= ~uint32_t(kStopBreak);
+        return;
+      }
+      LoopRound(lastCountdown, changes);
+    }
+    CurrentItem = body + body->jump;
+  }
+};
+
+// The fused loop for a fused comparison, or null.
+AnyFn FusedWhileOf(AnyFn condition) {
+  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+  for (Simple a : kKinds)
+    for (Simple b : kKinds) {
+#define TOBIK_WHILE_CASE(H)                                                  \
+  if (condition == PickFused<FusedCompare<H>>(a, b)) return PickFused<FusedWhile<H>>(a, b);
+      TOBIK_WHILE_CASE(Equal)
+      TOBIK_WHILE_CASE(Differ)
+      TOBIK_WHILE_CASE(Less)
+      TOBIK_WHILE_CASE(LessOrEqual)
+      TOBIK_WHILE_CASE(Greater)
+      TOBIK_WHILE_CASE(GreaterOrEqual)
+#undef TOBIK_WHILE_CASE
+    }
+  return nullptr;
+}
+
 bool CompileWhile(int32_t index, const ElementRow& row) {
-  EmitItem(row.fn);
+  int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, 7, 0);
+  bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 8);
+  if (FusionEnabled && simpleCondition)
+    if (AnyFn fused = FusedWhileOf(Items.items[item + 1].fn)) Items.items[item].fn = fused;
   return true;
 }
 
@@ -80,8 +124,7 @@ void ExecRepeat() {
   ExecItem* body = CurrentItem;
   int32_t lastCountdown = RefreshCountdown, changes = 0;
   for (int64_t i = 0; i < rounds; ++i) {
-    CurrentItem = body;
-    RunCommand();
+    RunBlock(body);
     if (StopFlags) {
       StopFlags &= ~uint32_t(kStopBreak);
       return;

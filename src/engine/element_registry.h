@@ -42,6 +42,8 @@ struct ElementRow {
   CompileHook compile = nullptr;
   int32_t param = 0;      // fixed param of the emitted item
   const char* meaning = "";
+  // Nary with two simple operands: the fused executor for their kinds.
+  AnyFn (*fuse)(uint8_t a, uint8_t b) = nullptr;
 };
 
 void RegisterElements(std::span<const ElementRow> rows);

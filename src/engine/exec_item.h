@@ -1,5 +1,6 @@
 // Threaded code: one item per element, executors pull their operands.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 

@@ -5,6 +5,7 @@
 
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
+#include "engine/comparisons.h"
 
 namespace tobik {
 
@@ -12,15 +13,6 @@ namespace {
 
 // The next operand's first item holds the distance to the element's end.
 inline void SkipRest() { CurrentItem += CurrentItem->jump; }
-
-// A NaN on either side counts as both equal and less.
-bool Nan(double a, double b) { return std::isnan(a) || std::isnan(b); }
-bool Equal(double a, double b) { return Nan(a, b) || a == b; }
-bool Differ(double a, double b) { return !Equal(a, b); }
-bool Less(double a, double b) { return Nan(a, b) || a < b; }
-bool LessOrEqual(double a, double b) { return Nan(a, b) || a <= b; }
-bool Greater(double a, double b) { return !Nan(a, b) && a > b; }
-bool GreaterOrEqual(double a, double b) { return !Nan(a, b) && a >= b; }
 
 // Every operand against its neighbour (against the first for equality).
 template <bool (*Holds)(double, double), bool kAgainstFirst>
@@ -36,6 +28,11 @@ uint8_t Compare() {
     if (!kAgainstFirst) previous = next;
   }
   return 1;
+}
+
+template <bool (*Holds)(double, double)>
+AnyFn FuseCompare(uint8_t a, uint8_t b) {
+  return PickFused<FusedCompare<Holds>>(Simple(a), Simple(b));
 }
 
 template <bool (*Holds)(double, double)>
@@ -79,7 +76,8 @@ constexpr Operand kLogical[] = {{Kind::Logical}};
 #define COMPARISON(ID, HOLDS, FIRST, MEANING)                                                                \
   ElementRow {                                                                                               \
     .id = ID, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(Compare<HOLDS, FIRST>),               \
-    .operands = kNumber, .operandCount = 1, .oneFn = AsAny(CompareWithZero<HOLDS>), .meaning = MEANING      \
+    .operands = kNumber, .operandCount = 1, .oneFn = AsAny(CompareWithZero<HOLDS>), .meaning = MEANING,     \
+    .fuse = FuseCompare<HOLDS>                                                                               \
   }
 
 const ElementRow kLogicElements[] = {

@@ -4,6 +4,7 @@
 
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
+#include "engine/fusion.h"
 #include "engine/operands.h"
 #include "host/constant_tables.h"
 
@@ -38,6 +39,24 @@ uint32_t Low32(double v) { return uint32_t(uint64_t(RoundToInt64(v))); }
 double And(double a, double b) { return Low32(a) & Low32(b); }
 double Or(double a, double b) { return Low32(a) | Low32(b); }
 double Xor(double a, double b) { return Low32(a) ^ Low32(b); }
+
+// Two simple operands, read in place.
+template <double (*Combine)(double, double)>
+struct FusedNumber {
+  template <Simple A, Simple B>
+  static double Run() {
+    ExecItem* s = Self();
+    double a = SimpleValue<A>(s[1]);
+    double b = SimpleValue<B>(s[2]);
+    CurrentItem = s + 3;
+    return Combine(a, b);
+  }
+};
+
+template <double (*Combine)(double, double)>
+AnyFn FuseNumber(uint8_t a, uint8_t b) {
+  return PickFused<FusedNumber<Combine>>(Simple(a), Simple(b));
+}
 
 double ExecFirst() { return RunNumber(); }
 double ExecNegate() { return -RunNumber(); }
@@ -158,7 +177,7 @@ constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Numb
 #define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
   ElementRow {                                                                                                \
     .id = ID, .kind = Kind::Number, .shape = Shape::Nary, .fn = AsAny(Fold<FN>), .operands = kNumber,        \
-    .operandCount = 1, .oneFn = AsAny(ONE), .meaning = MEANING                                               \
+    .operandCount = 1, .oneFn = AsAny(ONE), .meaning = MEANING, .fuse = FuseNumber<FN>                       \
   }
 #define FUNCTION(ID, FN, MEANING)                                                                           \
   ElementRow {                                                                                              \

@@ -4,6 +4,7 @@
 
 #include "engine/calls.h"
 #include "engine/compiler.h"
+#include "engine/fusion.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
 
@@ -11,6 +12,7 @@ namespace tobik {
 
 int32_t PendingEntries[kKindCount] = {};
 int32_t PendingLists = 0;
+bool FusionEnabled = true;
 
 namespace {
 
@@ -75,6 +77,41 @@ void AssignNumber() {
   double v = RunNumber();
   if (i >= 0) Values.numbers[i] = v;
   if (l) UseListIndex(*l);
+}
+
+// $v := $v + x (or - x) for a number variable outside lists: the read of
+// $v and the operator's item are taken in place. The variable is read
+// before x is evaluated, as the operator would.
+template <Form F, double (*Combine)(double, double), Simple B>
+void AssignCombineSelf() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  double v = i >= 0 ? Values.numbers[i] : 0;
+  double x;
+  if constexpr (B == kNotSimple) {
+    CurrentItem = s + 3;
+    x = RunNumber();
+  } else {
+    x = SimpleValue<B>(s[3]);
+    CurrentItem = s + 4;
+  }
+  // Calls in the operand push and release their frames: the entry's index
+  // is the same afterwards, though the table may have moved.
+  if (i >= 0) Values.numbers[i] = Combine(v, x);
+}
+
+double AddNumbers(double a, double b) { return double((long double)a + b); }
+double SubtractNumbers(double a, double b) { return double((long double)a - b); }
+
+template <Form F, double (*Combine)(double, double)>
+AnyFn PickAssignCombine(Simple b) {
+  switch (b) {
+    case kSimpleGlobal: return AsAny(AssignCombineSelf<F, Combine, kSimpleGlobal>);
+    case kSimpleLocal: return AsAny(AssignCombineSelf<F, Combine, kSimpleLocal>);
+    case kSimpleConst: return AsAny(AssignCombineSelf<F, Combine, kSimpleConst>);
+    default: return AsAny(AssignCombineSelf<F, Combine, kNotSimple>);
+  }
 }
 
 template <Form F>
@@ -256,7 +293,35 @@ int32_t EmitPush(int32_t declaration, int32_t argument) {
   return size;
 }
 
+// An assignment at item `at` whose value is "the same variable + x" or
+// "- x" (the operator with exactly two operands, the first a read of the
+// assigned variable) runs as one item.
+void FuseSelfAssignment(int32_t index, int32_t at, int32_t form) {
+  const ProgItem& value = Program.Tree(kSecProgram)[size_t(index) + 1];
+  if (value.refSection == kSecGlobal || value.refSection == kSecLocal) return;
+  int32_t op = value.elementId;
+  if ((op != 39 && op != 40) || Items.count < at + 4) return;
+  const ExecItem* items = Items.items + at;
+  const ExecItem& self = items[0];
+  const ExecItem& read = items[2];
+  AnyFn readFn = kNumberAccess.read[form];
+  if (items[1].param != 1 || read.fn != readFn || read.param != self.param) return;
+  Simple b = Items.count == at + 4 ? SimpleOperandOf(items[3]) : kNotSimple;
+  AnyFn fused = form == 0 ? (op == 39 ? PickAssignCombine<Form::Global, AddNumbers>(b)
+                                      : PickAssignCombine<Form::Global, SubtractNumbers>(b))
+                          : (op == 39 ? PickAssignCombine<Form::Local, AddNumbers>(b)
+                                      : PickAssignCombine<Form::Local, SubtractNumbers>(b));
+  Items.items[at].fn = fused;
+}
+
 }  // namespace
+
+Simple SimpleOperandOf(const ExecItem& item) {
+  if (item.fn == AsAny(ExecNumberConstant)) return kSimpleConst;
+  if (item.fn == kNumberAccess.read[0]) return kSimpleGlobal;
+  if (item.fn == kNumberAccess.read[2]) return kSimpleLocal;
+  return kNotSimple;
+}
 
 bool CompileVariable(Kind kind, int32_t index) {
   const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
@@ -289,7 +354,12 @@ bool CompileVariable(Kind kind, int32_t index) {
     param = decl.localSlot + PendingEntries[int(type)];
     if (inList) data = decl.listOrdinal + PendingLists;
   }
-  if (kind == Kind::Command) return EmitWithOperand(type, index, fns->assign[form], param, data);
+  if (kind == Kind::Command) {
+    int32_t at = Items.count;
+    if (!EmitWithOperand(type, index, fns->assign[form], param, data)) return false;
+    if (FusionEnabled && type == Kind::Number && (form == 0 || form == 2)) FuseSelfAssignment(index, at, form);
+    return true;
+  }
   EmitItem(fns->read[form], param, data);
   return true;
 }

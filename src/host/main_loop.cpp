@@ -68,8 +68,8 @@ void WaitTicks(int32_t count) {
   }
 }
 
-void LoopRound(int32_t& lastCountdown, int32_t& changes) {
-  if (--YieldCounter <= 0) {
+void LoopRoundSlow(int32_t& lastCountdown, int32_t& changes) {
+  if (YieldCounter <= 0) {
     YieldCounter = kYieldRounds;
     if (PlatformTimerDue()) {
       PumpMessages(false);

@@ -24,6 +24,9 @@ void RefreshDisplay();
 // What loops do every round: hand over to the pump every 50 rounds when a
 // timer message is due, and refresh the display when ticks keep changing
 // the countdown. `lastCountdown` and `changes` belong to one run of a loop.
-void LoopRound(int32_t& lastCountdown, int32_t& changes);
+void LoopRoundSlow(int32_t& lastCountdown, int32_t& changes);
+inline void LoopRound(int32_t& lastCountdown, int32_t& changes) {
+  if (--YieldCounter <= 0 || RefreshCountdown != lastCountdown) LoopRoundSlow(lastCountdown, changes);
+}
 
 }  // namespace tobik

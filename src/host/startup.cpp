@@ -6,6 +6,7 @@
 #include "engine/calls.h"
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
+#include "engine/fusion.h"
 #include "host/codepage.h"
 #include "host/constant_tables.h"
 #include "host/exit.h"
@@ -49,6 +50,7 @@ std::string JoinCommandLine(const std::vector<std::string>& words) {
 }
 
 bool PrepareProgram(std::string& error) {
+  if (const char* off = std::getenv("TOBIK_NO_FUSION")) FusionEnabled = !*off || std::string(off) == "0";
   ProgramError perr;
   if (!OpenProgramImage(ProgramBytes.data(), ProgramBytes.size(), Program.image, perr)) {
     error = perr.message;
