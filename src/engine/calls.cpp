@@ -175,11 +175,7 @@ namespace {
 
 // Runs the body block that starts at item `codeStart`, within the depth limit.
 inline void RunBody(int32_t codeStart) {
-  if (--CallDepth >= 0) {
-    ExecItem* body = Items.items + codeStart;
-    CurrentItem = body + 1;
-    reinterpret_cast<CommandFn>(body->fn)();
-  }
+  if (--CallDepth >= 0) RunBlock(Items.items + codeStart);
   ++CallDepth;
 }
 
@@ -188,15 +184,14 @@ inline void RunBody(int32_t codeStart) {
 inline ExecItem* EnterCall(ExecItem* self) {
   ExecItem* headerA = CurrentItem;
   ExecItem* headerB = headerA + headerA->jump;
-  RunCommand();  // evaluates the arguments and pushes the frame
+  RunBlock(headerA);  // evaluates the arguments and pushes the frame
   RunBody(self->param);
   StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
   return headerB;
 }
 
 inline void LeaveCall(ExecItem* headerB) {
-  CurrentItem = headerB;
-  RunCommand();  // releases the frame
+  RunBlock(headerB);  // releases the frame
   CurrentItem = headerB + headerB->jump;
 }
 

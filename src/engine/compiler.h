@@ -79,18 +79,23 @@ inline void RunBlockCommands(int32_t n) {
 }
 
 void ExecManyCommands();
+void ExecOneCommand();
 
 // Runs the block whose header is at `header`, as RunCommand would, without
-// a call for the header of a many-commands block.
+// a call for the header of a many-commands or one-command block.
 inline void RunBlock(ExecItem* header) {
   CurrentItem = header + 1;
-  if (header->fn == reinterpret_cast<AnyFn>(ExecManyCommands)) RunBlockCommands(header->param);
-  else reinterpret_cast<CommandFn>(header->fn)();
+  if (header->fn == reinterpret_cast<AnyFn>(ExecManyCommands)) {
+    RunBlockCommands(header->param);
+  } else if (header->fn == reinterpret_cast<AnyFn>(ExecOneCommand)) {
+    if (StopFlags) CurrentItem += CurrentItem->jump;
+    else RunCommand();
+  } else {
+    reinterpret_cast<CommandFn>(header->fn)();
+  }
 }
 
 // Executors of the framework.
-void ExecManyCommands();
-void ExecOneCommand();
 void ExecDoNothing();
 double ExecNumberConstant();
 uint8_t ExecTrue();

@@ -25,24 +25,59 @@ const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
 
 // ---- if
 
-void ExecIf() {
-  bool condition = RunLogical();
-  ExecItem* thenBlock = CurrentItem;
+inline void RunBranch(bool condition, ExecItem* thenBlock) {
   ExecItem* elseBlock = thenBlock + thenBlock->jump;
   if (condition) {
-    RunCommand();
+    RunBlock(thenBlock);
     CurrentItem = elseBlock + elseBlock->jump;
   } else {
-    CurrentItem = elseBlock;
-    RunCommand();
+    RunBlock(elseBlock);
   }
 }
 
+void ExecIf() {
+  bool condition = RunLogical();
+  RunBranch(condition, CurrentItem);
+}
+
+// An if whose condition compares two simple operands tests it in place:
+// [if] [comparison] [operand] [operand] [then block] [else block].
+template <bool (*Holds)(double, double)>
+struct FusedIf {
+  template <Simple A, Simple B>
+  static void Run() {
+    ExecItem* condition = CurrentItem;
+    RunBranch(Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2])), condition + 3);
+  }
+};
+
+// The fused form of a statement for its fused comparison, or null.
+template <template <bool (*)(double, double)> class Statement>
+AnyFn FusedStatementOf(AnyFn condition) {
+  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+  for (Simple a : kKinds)
+    for (Simple b : kKinds) {
+#define TOBIK_STATEMENT_CASE(H) \
+  if (condition == PickFused<FusedCompare<H>>(a, b)) return PickFused<Statement<H>>(a, b);
+      TOBIK_STATEMENT_CASE(Equal)
+      TOBIK_STATEMENT_CASE(Differ)
+      TOBIK_STATEMENT_CASE(Less)
+      TOBIK_STATEMENT_CASE(LessOrEqual)
+      TOBIK_STATEMENT_CASE(Greater)
+      TOBIK_STATEMENT_CASE(GreaterOrEqual)
+#undef TOBIK_STATEMENT_CASE
+    }
+  return nullptr;
+}
+
 bool CompileIf(int32_t index, const ElementRow& row) {
-  EmitItem(row.fn);
+  int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, 3, 1);
+  bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 4);
   CompileChildBlock(index, 5);
+  if (FusionEnabled && simpleCondition)
+    if (AnyFn fused = FusedStatementOf<FusedIf>(Items.items[item + 1].fn)) Items.items[item].fn = fused;
   return true;
 }
 
@@ -89,31 +124,13 @@ struct FusedWhile {
   }
 };
 
-// The fused loop for a fused comparison, or null.
-AnyFn FusedWhileOf(AnyFn condition) {
-  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
-  for (Simple a : kKinds)
-    for (Simple b : kKinds) {
-#define TOBIK_WHILE_CASE(H)                                                  \
-  if (condition == PickFused<FusedCompare<H>>(a, b)) return PickFused<FusedWhile<H>>(a, b);
-      TOBIK_WHILE_CASE(Equal)
-      TOBIK_WHILE_CASE(Differ)
-      TOBIK_WHILE_CASE(Less)
-      TOBIK_WHILE_CASE(LessOrEqual)
-      TOBIK_WHILE_CASE(Greater)
-      TOBIK_WHILE_CASE(GreaterOrEqual)
-#undef TOBIK_WHILE_CASE
-    }
-  return nullptr;
-}
-
 bool CompileWhile(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, 7, 0);
   bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 8);
   if (FusionEnabled && simpleCondition)
-    if (AnyFn fused = FusedWhileOf(Items.items[item + 1].fn)) Items.items[item].fn = fused;
+    if (AnyFn fused = FusedStatementOf<FusedWhile>(Items.items[item + 1].fn)) Items.items[item].fn = fused;
   return true;
 }
 

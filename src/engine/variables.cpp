@@ -236,26 +236,29 @@ bool CompileListPart(Kind kind, int32_t index, const ProgItem& item, const ItemI
 
 // ---- Frames of calls.
 
-void ExecPushValue() {
-  switch (Kind(Self()->data)) {
-    case Kind::Number: {
-      double v = RunNumber();
-      Values.numbers.Append(v);
-      break;
-    }
-    case Kind::Logical: {
-      uint8_t v = RunLogical();
-      Values.logicals.Append(v);
-      break;
-    }
-    default: {
-      Text v;
-      RunText(v);
-      Values.texts.Append(v);
-      break;
-    }
-  }
+void ExecPushNumberValue() {
+  double v = RunNumber();
+  Values.numbers.Append(v);
 }
+void ExecPushLogicalValue() {
+  uint8_t v = RunLogical();
+  Values.logicals.Append(v);
+}
+void ExecPushTextValue() {
+  Text v;
+  RunText(v);
+  Values.texts.Append(v);
+}
+
+// One copy of entry param (an empty value when it is out of range).
+template <class Table>
+inline void PushCopy(Table& table) {
+  int32_t i = Self()->param;
+  table.Append(i >= 0 && i < table.Count() ? table[i] : typename std::remove_reference_t<decltype(table[0])>());
+}
+void ExecPushNumber() { PushCopy(Values.numbers); }
+void ExecPushLogical() { PushCopy(Values.logicals); }
+void ExecPushText() { PushCopy(Values.texts); }
 
 template <class Table>
 void PushCopies(Table& table) {
@@ -283,12 +286,20 @@ int32_t EmitPush(int32_t declaration, int32_t argument) {
   const ItemInfo& info = Program.Info(kSecLocal)[size_t(declaration)];
   int32_t size = info.list >= 0 && info.list < Values.lists.Count() ? Values.lists[info.list].size : 1;
   if (size == 1 && argument >= 0) {
-    int32_t start = EmitItem(AsAny(ExecPushValue), 0, int32_t(K));
+    AnyFn push = K == Kind::Number    ? AsAny(ExecPushNumberValue)
+                 : K == Kind::Logical ? AsAny(ExecPushLogicalValue)
+                                      : AsAny(ExecPushTextValue);
+    int32_t start = EmitItem(push, 0, int32_t(K));
     if (CompileAs(K, argument)) return 1;
     RollbackTo(start);
   }
-  AnyFn fn = K == Kind::Number ? AsAny(ExecPushNumbers) : K == Kind::Logical ? AsAny(ExecPushLogicals)
-                                                                              : AsAny(ExecPushTexts);
+  AnyFn fn;
+  if (size == 1)
+    fn = K == Kind::Number ? AsAny(ExecPushNumber) : K == Kind::Logical ? AsAny(ExecPushLogical) : AsAny(ExecPushText);
+  else
+    fn = K == Kind::Number    ? AsAny(ExecPushNumbers)
+         : K == Kind::Logical ? AsAny(ExecPushLogicals)
+                              : AsAny(ExecPushTexts);
   EmitItem(fn, info.dataIndex, size);
   return size;
 }

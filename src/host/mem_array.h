@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "host/memory.h"
@@ -37,7 +38,11 @@ class MemArray {
   }
   // Lowers the count by n, not below 0; keeps the block.
   void RemoveLast(int32_t n) {
-    for (; n > 0 && count_ > 0; --n) items_[--count_].~T();
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      count_ = n >= count_ ? 0 : n > 0 ? count_ - n : count_;
+    } else {
+      for (; n > 0 && count_ > 0; --n) items_[--count_].~T();
+    }
   }
   // Releases the elements from the last to the first and frees the block.
   void Clear() {
