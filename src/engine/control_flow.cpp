@@ -111,9 +111,17 @@ struct FusedWhile {
     ExecItem* condition = CurrentItem;
     ExecItem* body = condition + 3;
     int32_t lastCountdown = RefreshCountdown, changes = 0;
+    // A body of several commands runs them here, as its header would.
+    bool many = body->fn == AsAny(ExecManyCommands);
+    int32_t commands = body->param;
     for (;;) {
       if (!Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2]))) break;
-      RunBlock(body);
+      if (many) {
+        CurrentItem = body + 1;
+        RunBlockCommands(commands);
+      } else {
+        RunBlock(body);
+      }
       if (StopFlags) {
         StopFlags &= ~uint32_t(kStopBreak);
         return;

@@ -4,7 +4,7 @@
 
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
-#include "engine/fusion.h"
+#include "engine/number_ops.h"
 #include "engine/operands.h"
 #include "host/constant_tables.h"
 
@@ -24,14 +24,6 @@ double Fold() {
   return r;
 }
 
-double Add(double a, double b) { return double(Wide(a) + b); }
-double Subtract(double a, double b) { return double(Wide(a) - b); }
-double Multiply(double a, double b) { return double(Wide(a) * b); }
-// Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
-double Divide(double a, double b) {
-  if (a == b || std::isnan(a) || std::isnan(b)) return 1;
-  return double(Wide(a) / b);
-}
 double Remainder(double a, double b) { return std::fmod(a, b); }
 double Power(double a, double b) { return std::pow(a, b); }
 
@@ -39,19 +31,6 @@ uint32_t Low32(double v) { return uint32_t(uint64_t(RoundToInt64(v))); }
 double And(double a, double b) { return Low32(a) & Low32(b); }
 double Or(double a, double b) { return Low32(a) | Low32(b); }
 double Xor(double a, double b) { return Low32(a) ^ Low32(b); }
-
-// Two simple operands, read in place.
-template <double (*Combine)(double, double)>
-struct FusedNumber {
-  template <Simple A, Simple B>
-  static double Run() {
-    ExecItem* s = Self();
-    double a = SimpleValue<A>(s[1]);
-    double b = SimpleValue<B>(s[2]);
-    CurrentItem = s + 3;
-    return Combine(a, b);
-  }
-};
 
 template <double (*Combine)(double, double)>
 AnyFn FuseNumber(uint8_t a, uint8_t b) {

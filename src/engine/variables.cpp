@@ -4,7 +4,7 @@
 
 #include "engine/calls.h"
 #include "engine/compiler.h"
-#include "engine/fusion.h"
+#include "engine/number_ops.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
 
@@ -101,8 +101,43 @@ void AssignCombineSelf() {
   if (i >= 0) Values.numbers[i] = Combine(v, x);
 }
 
-double AddNumbers(double a, double b) { return double((long double)a + b); }
-double SubtractNumbers(double a, double b) { return double((long double)a - b); }
+// $v := $v + (a op b) with simple a and b: the whole line in one item.
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+void AssignCombineSelfFused() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  double v = i >= 0 ? Values.numbers[i] : 0;
+  double x = Inner(SimpleValue<A>(s[4]), SimpleValue<B>(s[5]));
+  CurrentItem = s + 6;
+  if (i >= 0) Values.numbers[i] = Combine(v, x);
+}
+
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double)>
+struct AssignFusedOf {
+  template <Simple A, Simple B>
+  static void Run() {
+    AssignCombineSelfFused<F, Combine, Inner, A, B>();
+  }
+};
+
+// The one-item form of "$v := $v + (a op b)" for the fused operator item
+// `inner`, or null.
+template <Form F, double (*Combine)(double, double)>
+AnyFn PickAssignFused(AnyFn inner) {
+  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+  for (Simple a : kKinds)
+    for (Simple b : kKinds) {
+#define TOBIK_INNER_CASE(OP) \
+  if (inner == PickFused<FusedNumber<OP>>(a, b)) return PickFused<AssignFusedOf<F, Combine, OP>>(a, b);
+      TOBIK_INNER_CASE(Add)
+      TOBIK_INNER_CASE(Subtract)
+      TOBIK_INNER_CASE(Multiply)
+      TOBIK_INNER_CASE(Divide)
+#undef TOBIK_INNER_CASE
+    }
+  return nullptr;
+}
 
 template <Form F, double (*Combine)(double, double)>
 AnyFn PickAssignCombine(Simple b) {
@@ -318,10 +353,17 @@ void FuseSelfAssignment(int32_t index, int32_t at, int32_t form) {
   AnyFn readFn = kNumberAccess.read[form];
   if (items[1].param != 1 || read.fn != readFn || read.param != self.param) return;
   Simple b = Items.count == at + 4 ? SimpleOperandOf(items[3]) : kNotSimple;
-  AnyFn fused = form == 0 ? (op == 39 ? PickAssignCombine<Form::Global, AddNumbers>(b)
-                                      : PickAssignCombine<Form::Global, SubtractNumbers>(b))
-                          : (op == 39 ? PickAssignCombine<Form::Local, AddNumbers>(b)
-                                      : PickAssignCombine<Form::Local, SubtractNumbers>(b));
+  AnyFn fused = form == 0 ? (op == 39 ? PickAssignCombine<Form::Global, Add>(b)
+                                      : PickAssignCombine<Form::Global, Subtract>(b))
+                          : (op == 39 ? PickAssignCombine<Form::Local, Add>(b)
+                                      : PickAssignCombine<Form::Local, Subtract>(b));
+  // The second operand a fused operator of two simple operands: all in one.
+  if (Items.count == at + 6)
+    if (AnyFn whole = form == 0 ? (op == 39 ? PickAssignFused<Form::Global, Add>(items[3].fn)
+                                            : PickAssignFused<Form::Global, Subtract>(items[3].fn))
+                                : (op == 39 ? PickAssignFused<Form::Local, Add>(items[3].fn)
+                                            : PickAssignFused<Form::Local, Subtract>(items[3].fn)))
+      fused = whole;
   Items.items[at].fn = fused;
 }
 
