@@ -139,7 +139,12 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
 
 }  // namespace
 
-void SetFrameOps(Kind kind, FrameOps ops) { frameOps[int(kind)] = ops; }
+void SetFrameOps(Kind kind, FrameOps ops) {
+  frameOps[int(kind)] = ops;
+  NameExecutor(AsAny(ExecCallNumber), "call/number");
+  NameExecutor(AsAny(ExecCallLogical), "call/logical");
+  NameExecutor(AsAny(ExecCallText), "call/text");
+}
 
 void SetListFrameOps(AnyFn pushList, AnyFn releaseLists) {
   pushListFn = pushList;

@@ -98,7 +98,10 @@ bool CompilePlain(Kind, int32_t index, const ElementRow& row) {
         Simple a = SimpleOperandOf(Items.items[header + 1]);
         Simple b = SimpleOperandOf(Items.items[header + 2]);
         if (a && b)
-          if (AnyFn fused = row.fuse(a, b)) Items.items[header].fn = fused;
+          if (AnyFn fused = row.fuse(a, b)) {
+            Items.items[header].fn = fused;
+            NameExecutor(fused, "fused operator");
+          }
       }
       return true;
     }

@@ -77,7 +77,10 @@ bool CompileIf(int32_t index, const ElementRow& row) {
   CompileChildBlock(index, 4);
   CompileChildBlock(index, 5);
   if (FusionEnabled && simpleCondition)
-    if (AnyFn fused = FusedStatementOf<FusedIf>(Items.items[item + 1].fn)) Items.items[item].fn = fused;
+    if (AnyFn fused = FusedStatementOf<FusedIf>(Items.items[item + 1].fn)) {
+      Items.items[item].fn = fused;
+      NameExecutor(fused, "if (fused)");
+    }
   return true;
 }
 
@@ -138,7 +141,10 @@ bool CompileWhile(int32_t index, const ElementRow& row) {
   bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 8);
   if (FusionEnabled && simpleCondition)
-    if (AnyFn fused = FusedStatementOf<FusedWhile>(Items.items[item + 1].fn)) Items.items[item].fn = fused;
+    if (AnyFn fused = FusedStatementOf<FusedWhile>(Items.items[item + 1].fn)) {
+      Items.items[item].fn = fused;
+      NameExecutor(fused, "while (fused)");
+    }
   return true;
 }
 
@@ -319,6 +325,11 @@ const ElementRow kControlElements[] = {
 
 }  // namespace
 
-void RegisterControlElements() { RegisterElements(kControlElements); }
+void RegisterControlElements() {
+  RegisterElements(kControlElements);
+  NameExecutor(AsAny(ExecCaseLogical), "case/logical");
+  NameExecutor(AsAny(ExecCaseText), "case/text");
+  NameExecutor(AsAny(ExecWaitTick), "wait one tick");
+}
 
 }  // namespace tobik

@@ -30,6 +30,20 @@ const ElementRow* FindElementByExecutor(AnyFn fn) {
   return nullptr;
 }
 
+namespace {
+std::vector<std::pair<AnyFn, const char*>> executorNames;
+}  // namespace
+
+void NameExecutor(AnyFn fn, const char* name) {
+  if (!ExecutorName(fn)) executorNames.push_back({fn, name});
+}
+
+const char* ExecutorName(AnyFn fn) {
+  for (const auto& [f, n] : executorNames)
+    if (f == fn) return n;
+  return nullptr;
+}
+
 const char* KindName(Kind kind) {
   static const char* const kNames[kKindCount] = {"command", "number",  "logical", "text",  "icon",
                                                  "map",     "picture", "sprite",  "sound", "music"};

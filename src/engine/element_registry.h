@@ -55,4 +55,9 @@ void RegisterAllElements();
 
 const char* KindName(Kind kind);
 
+// Names of executors that no row holds (variables, frames, fused items),
+// for listings.
+void NameExecutor(AnyFn fn, const char* name);
+const char* ExecutorName(AnyFn fn);  // nullptr when unnamed
+
 }  // namespace tobik

@@ -11,7 +11,7 @@ namespace tobik {
 
 namespace {
 
-std::string ExecutorName(const ExecItem& it) {
+std::string ItemName(const ExecItem& it) {
   struct Named {
     AnyFn fn;
     const char* name;
@@ -25,6 +25,7 @@ std::string ExecutorName(const ExecItem& it) {
   if (it.fn == AsAny(ExecNumberConstant)) return "num " + FormatNumber(it.Constant());
   for (const Named& n : framework)
     if (n.fn == it.fn) return n.name;
+  if (const char* name = tobik::ExecutorName(it.fn)) return name;
   if (const ElementRow* row = FindElementByExecutor(it.fn))
     return ElementClassName(row->id) + (row->kind == Kind::Command ? "" : std::string("/") + KindName(row->kind));
   return "?";
@@ -40,10 +41,10 @@ std::string ListItems() {
     bool constant = it.fn == AsAny(ExecNumberConstant);
     if (constant)
       std::snprintf(line, sizeof line, "%4d %s%s jump=%d\n", i, i == ProgramEntry ? "> " : "  ",
-                    ExecutorName(it).c_str(), it.jump);
+                    ItemName(it).c_str(), it.jump);
     else
       std::snprintf(line, sizeof line, "%4d %s%s param=%d data=%d jump=%d\n", i, i == ProgramEntry ? "> " : "  ",
-                    ExecutorName(it).c_str(), it.param, it.data, it.jump);
+                    ItemName(it).c_str(), it.param, it.data, it.jump);
     out += line;
   }
   return out;

@@ -2,6 +2,8 @@
 // local, local list), list parts, and the frame items of calls.
 #include "engine/variables.h"
 
+#include <cstdio>
+
 #include "engine/calls.h"
 #include "engine/compiler.h"
 #include "engine/number_ops.h"
@@ -365,6 +367,7 @@ void FuseSelfAssignment(int32_t index, int32_t at, int32_t form) {
                                             : PickAssignFused<Form::Local, Subtract>(items[3].fn)))
       fused = whole;
   Items.items[at].fn = fused;
+  NameExecutor(fused, "number := itself +/- x (fused)");
 }
 
 }  // namespace
@@ -418,6 +421,35 @@ bool CompileVariable(Kind kind, int32_t index) {
 }
 
 void RegisterVariables() {
+  static const char* const kForms[4] = {"global", "global list", "local", "local list"};
+  static char names[3][2][4][48];
+  const AccessFns* kinds[3] = {&kNumberAccess, &kLogicalAccess, &kTextAccess};
+  const char* kindNames[3] = {"number", "logical", "text"};
+  for (int k = 0; k < 3; ++k)
+    for (int f = 0; f < 4; ++f) {
+      std::snprintf(names[k][0][f], sizeof names[k][0][f], "%s %s", kindNames[k], kForms[f]);
+      std::snprintf(names[k][1][f], sizeof names[k][1][f], "%s %s :=", kindNames[k], kForms[f]);
+      NameExecutor(kinds[k]->read[f], names[k][0][f]);
+      NameExecutor(kinds[k]->assign[f], names[k][1][f]);
+    }
+  NameExecutor(AsAny(ExecPushNumberValue), "push number value");
+  NameExecutor(AsAny(ExecPushLogicalValue), "push logical value");
+  NameExecutor(AsAny(ExecPushTextValue), "push text value");
+  NameExecutor(AsAny(ExecPushNumber), "push number copy");
+  NameExecutor(AsAny(ExecPushLogical), "push logical copy");
+  NameExecutor(AsAny(ExecPushText), "push text copy");
+  NameExecutor(AsAny(ExecPushNumbers), "push number copies");
+  NameExecutor(AsAny(ExecPushLogicals), "push logical copies");
+  NameExecutor(AsAny(ExecPushTexts), "push text copies");
+  NameExecutor(AsAny(ExecPushList), "push list");
+  NameExecutor(AsAny(ExecReleaseNumbers), "release numbers");
+  NameExecutor(AsAny(ExecReleaseLogicals), "release logicals");
+  NameExecutor(AsAny(ExecReleaseTexts), "release texts");
+  NameExecutor(AsAny(ExecReleaseLists), "release lists");
+  NameExecutor(AsAny(ExecListIndex), "list index");
+  NameExecutor(AsAny(ExecSetListIndex), "list index :=");
+  NameExecutor(AsAny(ExecListIncrement), "list step");
+  NameExecutor(AsAny(ExecSetListIncrement), "list step :=");
   CompileVariableHook = CompileVariable;
   SetFrameOps(Kind::Number, {EmitPush<Kind::Number>, AsAny(ExecReleaseNumbers)});
   SetFrameOps(Kind::Logical, {EmitPush<Kind::Logical>, AsAny(ExecReleaseLogicals)});
