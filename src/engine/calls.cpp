@@ -43,13 +43,6 @@ int32_t ResultSlot(Kind kind, int32_t localRoot) {
   return -1;
 }
 
-Kind KindOfVariable(int32_t id, bool& found) {
-  found = true;
-  for (int k = 1; k < kKindCount; ++k)
-    if (kVariableIds[k] == id) return Kind(k);
-  found = false;
-  return Kind::Command;
-}
 
 // The direct child of the call item that is the argument of `declaration`.
 int32_t FindArgument(int32_t callIndex, int32_t declaration) {
@@ -103,9 +96,8 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
       ++pushedLists;
       ++PendingLists;
     } else {
-      bool isVariable;
-      Kind k = KindOfVariable(locals[size_t(j)].elementId, isVariable);
-      if (!isVariable || !frameOps[int(k)].emitPush) continue;
+      Kind k = KindOfVariable(locals[size_t(j)].elementId);
+      if (k == Kind::Command || !frameOps[int(k)].emitPush) continue;
       int32_t argument =
           callIndex >= 0 && CodeTree()[size_t(callIndex)].HasChildren() ? FindArgument(callIndex, j) : -1;
       // Later arguments read the caller's locals past the entries pushed so far.

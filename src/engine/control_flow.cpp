@@ -70,17 +70,24 @@ AnyFn FusedStatementOf(AnyFn condition) {
   return nullptr;
 }
 
+// Gives the statement at `item`, whose condition is the single fused
+// comparison after it, its fused executor.
+template <template <bool (*)(double, double)> class Statement>
+void FuseStatement(int32_t item, const char* name) {
+  if (!FusionEnabled) return;
+  if (AnyFn fused = FusedStatementOf<Statement>(Items.items[item + 1].fn)) {
+    Items.items[item].fn = fused;
+    NameExecutor(fused, name);
+  }
+}
+
 bool CompileIf(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, 3, 1);
   bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 4);
   CompileChildBlock(index, 5);
-  if (FusionEnabled && simpleCondition)
-    if (AnyFn fused = FusedStatementOf<FusedIf>(Items.items[item + 1].fn)) {
-      Items.items[item].fn = fused;
-      NameExecutor(fused, "if (fused)");
-    }
+  if (simpleCondition) FuseStatement<FusedIf>(item, "if (fused)");
   return true;
 }
 
@@ -140,11 +147,7 @@ bool CompileWhile(int32_t index, const ElementRow& row) {
   CompileChildOperand(Kind::Logical, index, 7, 0);
   bool simpleCondition = Items.count == item + 4;
   CompileChildBlock(index, 8);
-  if (FusionEnabled && simpleCondition)
-    if (AnyFn fused = FusedStatementOf<FusedWhile>(Items.items[item + 1].fn)) {
-      Items.items[item].fn = fused;
-      NameExecutor(fused, "while (fused)");
-    }
+  if (simpleCondition) FuseStatement<FusedWhile>(item, "while (fused)");
   return true;
 }
 

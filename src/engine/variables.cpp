@@ -203,21 +203,6 @@ const AccessFns* AccessOf(Kind kind) {
   }
 }
 
-int32_t TableCount(Kind kind) {
-  switch (kind) {
-    case Kind::Number: return Values.numbers.Count();
-    case Kind::Logical: return Values.logicals.Count();
-    case Kind::Text: return Values.texts.Count();
-    default: return 0;
-  }
-}
-
-Kind KindOfVariable(int32_t element) {
-  for (int k = 1; k < kKindCount; ++k)
-    if (VariableElementOf(Kind(k)) == element) return Kind(k);
-  return Kind::Command;
-}
-
 // ---- List parts: size, index and auto-increment of a list.
 
 ListRecord* ListOf(const ExecItem* s) {
@@ -371,6 +356,21 @@ void FuseSelfAssignment(int32_t index, int32_t at, int32_t form) {
 }
 
 }  // namespace
+
+int32_t TableCount(Kind kind) {
+  switch (kind) {
+    case Kind::Number: return Values.numbers.Count();
+    case Kind::Logical: return Values.logicals.Count();
+    case Kind::Text: return Values.texts.Count();
+    default: return 0;
+  }
+}
+
+Kind KindOfVariable(int32_t element) {
+  for (int k = 1; k < kKindCount; ++k)
+    if (VariableElementOf(Kind(k)) == element) return Kind(k);
+  return Kind::Command;
+}
 
 Simple SimpleOperandOf(const ExecItem& item) {
   if (item.fn == AsAny(ExecNumberConstant)) return kSimpleConst;

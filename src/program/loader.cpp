@@ -6,6 +6,7 @@
 #include "engine/compiler.h"
 #include "engine/number_constant.h"
 #include "engine/operands.h"
+#include "engine/variables.h"
 #include "engine/value_tables.h"
 
 namespace tobik {
@@ -22,13 +23,6 @@ void UnloadProgram() {
 
 namespace {
 
-// The value kind of a variable element, or Command for other elements.
-Kind KindOfVariable(int32_t element) {
-  for (int k = 1; k < kKindCount; ++k)
-    if (VariableElementOf(Kind(k)) == element) return Kind(k);
-  return Kind::Command;
-}
-
 // Appends n copies of entry i (an empty value when i is out of range) to
 // the table of a kind; tables of kinds not built yet are left alone.
 void AppendCopies(Kind kind, int32_t i, int32_t n) {
@@ -37,15 +31,6 @@ void AppendCopies(Kind kind, int32_t i, int32_t n) {
     case Kind::Logical: Values.logicals.AppendCopies(i, n); break;
     case Kind::Text: Values.texts.AppendCopies(i, n); break;
     default: break;
-  }
-}
-
-int32_t TableCount(Kind kind) {
-  switch (kind) {
-    case Kind::Number: return Values.numbers.Count();
-    case Kind::Logical: return Values.logicals.Count();
-    case Kind::Text: return Values.texts.Count();
-    default: return 0;
   }
 }
 
