@@ -7,6 +7,7 @@
 #include "engine/calls.h"
 #include "engine/compiler.h"
 #include "engine/number_ops.h"
+#include "engine/number_sources.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
 
@@ -262,6 +263,34 @@ void ExecPushNumberValue() {
   double v = RunNumber();
   Values.numbers.Append(v);
 }
+// A push whose value is a simple or fused operand, evaluated in place.
+template <class Source>
+struct PushNumberFrom {
+  static void Run() {
+    ExecItem* s = Self();
+    double v = Source::Get(s + 1);
+    CurrentItem = s + 1 + Source::kItems;
+    Values.numbers.Append(v);
+  }
+};
+
+// An assignment of a simple or fused operand to a number variable outside
+// lists.
+template <Form F>
+struct AssignNumberFromOf {
+  template <class Source>
+  struct Exec {
+    static void Run() {
+      ExecItem* s = Self();
+      ListRecord* l;
+      int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+      double v = Source::Get(s + 1);
+      CurrentItem = s + 1 + Source::kItems;
+      if (i >= 0) Values.numbers[i] = v;
+    }
+  };
+};
+
 void ExecPushLogicalValue() {
   uint8_t v = RunLogical();
   Values.logicals.Append(v);
@@ -312,7 +341,14 @@ int32_t EmitPush(int32_t declaration, int32_t argument) {
                  : K == Kind::Logical ? AsAny(ExecPushLogicalValue)
                                       : AsAny(ExecPushTextValue);
     int32_t start = EmitItem(push, 0, int32_t(K));
-    if (CompileAs(K, argument)) return 1;
+    if (CompileAs(K, argument)) {
+      if (K == Kind::Number && FusionEnabled)
+        if (AnyFn fused = PickFromSource<PushNumberFrom>(start + 1)) {
+          Items.items[start].fn = fused;
+          NameExecutor(fused, "push number value (fused)");
+        }
+      return 1;
+    }
     RollbackTo(start);
   }
   AnyFn fn;
@@ -413,7 +449,18 @@ bool CompileVariable(Kind kind, int32_t index) {
   if (kind == Kind::Command) {
     int32_t at = Items.count;
     if (!EmitWithOperand(type, index, fns->assign[form], param, data)) return false;
-    if (FusionEnabled && type == Kind::Number && (form == 0 || form == 2)) FuseSelfAssignment(index, at, form);
+    if (FusionEnabled && type == Kind::Number && (form == 0 || form == 2)) {
+      // "$v := $v + x" reads $v once; other simple or fused values in place.
+      FuseSelfAssignment(index, at, form);
+      if (Items.items[at].fn == fns->assign[form]) {
+        AnyFn fused = form == 0 ? PickFromSource<AssignNumberFromOf<Form::Global>::Exec>(at + 1)
+                                : PickFromSource<AssignNumberFromOf<Form::Local>::Exec>(at + 1);
+        if (fused) {
+          Items.items[at].fn = fused;
+          NameExecutor(fused, "number := x (fused)");
+        }
+      }
+    }
     return true;
   }
   EmitItem(fns->read[form], param, data);
