@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 
 #include "host/codepage.h"
 #include "program/writer.h"
@@ -44,6 +43,29 @@ bool LanguageIdOfTag(std::string_view tag, uint32_t& id) {
   }
   id = v;
   return true;
+}
+
+// [+-]?(digits[.digits] | .digits)([eE][+-]?digits)?, inf, -inf or nan.
+bool IsNumberLiteral(const std::string& s) {
+  if (s == "inf" || s == "-inf" || s == "nan") return true;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0, fraction = 0;
+  while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++fraction;
+  }
+  if (digits == 0 && fraction == 0) return false;
+  if (digits == 0 && s[i - fraction - 1] != '.') return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == s.size();
 }
 
 namespace {
@@ -144,11 +166,6 @@ bool IsIdentifier(std::string_view s) {
   for (char c : s)
     if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
   return true;
-}
-
-bool IsNumberLiteral(const std::string& s) {
-  static const std::regex re(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-  return s == "inf" || s == "-inf" || s == "nan" || std::regex_match(s, re);
 }
 
 double NumberOfLiteral(const std::string& s) {

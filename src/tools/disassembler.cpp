@@ -49,28 +49,6 @@ bool IsIdentifier(const std::string& s) {
   return !kReserved.count(s);
 }
 
-bool IsNumberLiteral(const std::string& s) {
-  if (s == "inf" || s == "-inf" || s == "nan") return true;
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  size_t digits = 0, fraction = 0;
-  while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++fraction;
-  }
-  if (digits == 0 && fraction == 0) return false;
-  if (digits == 0 && s[i - fraction - 1] != '.') return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    size_t e = 0;
-    while (i < s.size() && std::isdigit(uint8_t(s[i]))) ++i, ++e;
-    if (e == 0) return false;
-  }
-  return i == s.size();
-}
-
 std::string NumberText(double d) {
   if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
   if (std::isnan(d)) return "nan";

@@ -17,6 +17,9 @@ bool AssembleProgram(std::string_view source, const std::string& fileName, std::
 // is malformed.
 bool DisassembleProgram(const std::vector<uint8_t>& file, std::string& text, std::string& error);
 
+// A number literal of the text form.
+bool IsNumberLiteral(const std::string& s);
+
 // Language tags of the text form: the tag of an id, or "" when it has none.
 const char* LanguageTagOf(uint32_t id);
 bool LanguageIdOfTag(std::string_view tag, uint32_t& id);
