@@ -95,21 +95,38 @@ bool CompileIf(int32_t index, const ElementRow& row) {
 // set; the loop then clears the break bit and leaves the rest to its
 // enclosing blocks.
 
-void ExecWhile() {
-  ExecItem* condition = CurrentItem;
+// Runs the body at `body` while `more()` says so, with the yield and
+// display rules after every round; leaves CurrentItem after the loop.
+template <class More>
+inline void RunLoop(ExecItem* body, More more) {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
-  for (;;) {
-    if (!RunLogical()) break;
-    RunBlock(CurrentItem);
+  // A body of several commands runs them here, as its header would.
+  bool many = body->fn == AsAny(ExecManyCommands);
+  int32_t commands = body->param;
+  while (more()) {
+    if (many) {
+      CurrentItem = body + 1;
+      RunBlockCommands(commands);
+    } else {
+      RunBlock(body);
+    }
     if (StopFlags) {
       StopFlags &= ~uint32_t(kStopBreak);
       return;
     }
     LoopRound(lastCountdown, changes);
-    CurrentItem = condition;
   }
-  ExecItem* body = CurrentItem;
   CurrentItem = body + body->jump;
+}
+
+// The while item's param is the distance to its body block.
+void ExecWhile() {
+  ExecItem* self = Self();
+  ExecItem* condition = CurrentItem;
+  RunLoop(self + self->param, [condition] {
+    CurrentItem = condition;
+    return RunLogical() != 0;
+  });
 }
 
 // A while whose condition compares two simple operands tests it in place:
@@ -119,26 +136,8 @@ struct FusedWhile {
   template <Simple A, Simple B>
   static void Run() {
     ExecItem* condition = CurrentItem;
-    ExecItem* body = condition + 3;
-    int32_t lastCountdown = RefreshCountdown, changes = 0;
-    // A body of several commands runs them here, as its header would.
-    bool many = body->fn == AsAny(ExecManyCommands);
-    int32_t commands = body->param;
-    for (;;) {
-      if (!Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2]))) break;
-      if (many) {
-        CurrentItem = body + 1;
-        RunBlockCommands(commands);
-      } else {
-        RunBlock(body);
-      }
-      if (StopFlags) {
-        StopFlags &= ~uint32_t(kStopBreak);
-        return;
-      }
-      LoopRound(lastCountdown, changes);
-    }
-    CurrentItem = body + body->jump;
+    RunLoop(condition + 3,
+            [condition] { return Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2])); });
   }
 };
 
@@ -146,6 +145,7 @@ bool CompileWhile(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, 7, 0);
   bool simpleCondition = Items.count == item + 4;
+  Items.items[item].param = Items.count - item;
   CompileChildBlock(index, 8);
   if (simpleCondition) FuseStatement<FusedWhile>(item, "while (fused)");
   return true;
@@ -155,17 +155,8 @@ void ExecRepeat() {
   int32_t count = ReadInt32Operand();
   // A count outside the 32-bit range (-2147483648 here) runs no rounds.
   int64_t rounds = count == INT32_MIN ? 0 : std::abs(int64_t(count));
-  ExecItem* body = CurrentItem;
-  int32_t lastCountdown = RefreshCountdown, changes = 0;
-  for (int64_t i = 0; i < rounds; ++i) {
-    RunBlock(body);
-    if (StopFlags) {
-      StopFlags &= ~uint32_t(kStopBreak);
-      return;
-    }
-    LoopRound(lastCountdown, changes);
-  }
-  CurrentItem = body + body->jump;
+  int64_t done = 0;
+  RunLoop(CurrentItem, [&done, rounds] { return done++ < rounds; });
 }
 
 bool CompileRepeat(int32_t index, const ElementRow& row) {
