@@ -1,5 +1,4 @@
 // tobik: runs programs, and turns them between their text and file forms.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "engine/item_listing.h"
 #include "host/exit.h"
+#include "host/large_stack.h"
 #include "host/startup.h"
 #include "program/locate.h"
 #include "tools/program_text.h"
@@ -97,20 +97,6 @@ int Fail(const std::string& what) {
 // The executors recurse as deep as the program's trees and calls nest; a
 // larger stack than the usual 8 MB keeps deep programs safe. The limit is
 // raised once and the process started again so that it takes effect.
-void EnsureLargeStack(char** argv) {
-  const rlim_t want = rlim_t(1) << 30;
-  rlimit rl;
-  if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= want) return;
-  if (std::getenv("TOBIK_STACK_SET")) return;
-  rlim_t target = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want ? want : rl.rlim_max;
-  if (target <= rl.rlim_cur) return;
-  rl.rlim_cur = target;
-  if (setrlimit(RLIMIT_STACK, &rl) != 0) return;
-  setenv("TOBIK_STACK_SET", "1", 1);
-  std::string self = SelfPath();
-  if (!self.empty()) execv(self.c_str(), argv);
-}
-
 [[noreturn]] void RunProgram(StartOptions& options) { StartUp(options); }
 
 int CmdRun(int argc, char** argv, const std::string& self) {
@@ -228,10 +214,7 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  EnsureLargeStack(argv);
+int Main(int argc, char** argv) {
   std::string self = SelfPath();
   std::vector<uint8_t> packed;
   if (!self.empty() && ReadPackedProgram(self, packed)) {
@@ -257,3 +240,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "tobik: unknown command %s\n%s", cmd.c_str(), kUsage);
   return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunOnLargeStack(Main, argc, argv); }

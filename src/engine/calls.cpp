@@ -108,7 +108,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
     firsts.push_back(first);
     ++Items.items[headerA].param;
   }
-  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  LinkBlockCommands(firsts);
   Items.items[headerA].jump = Items.count - headerA;
 
   int32_t headerB = EmitItem(AsAny(ExecManyCommands), -1);
@@ -124,7 +124,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
     ++Items.items[headerB].param;
     PendingLists -= pushedLists;
   }
-  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  LinkBlockCommands(firsts);
   Items.items[headerB].jump = Items.count - headerB;
   return true;
 }

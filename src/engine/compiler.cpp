@@ -145,6 +145,7 @@ int32_t EmitItem(AnyFn fn, int32_t param, int32_t data) {
   it.param = param;
   it.data = data;
   it.jump = 0;
+  it.next = 0;
   return Items.count++;
 }
 
@@ -220,7 +221,7 @@ bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int3
   int32_t header = EmitItem(manyFn, -1);
   std::vector<int32_t> firsts;
   CompileBlockChildren(index, childKind, header, firsts, skipRole);
-  for (int32_t f : firsts) Items.items[f].jump = Items.count - f;
+  LinkBlockCommands(firsts);
   if (firsts.empty()) {
     RollbackTo(header);
     if (childKind != Kind::Command) return false;
@@ -229,6 +230,14 @@ bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int3
   }
   if (Items.items[header].param == 0) Items.items[header].fn = oneFn;
   return true;
+}
+
+void LinkBlockCommands(const std::vector<int32_t>& firsts) {
+  for (size_t k = 0; k < firsts.size(); ++k) {
+    ExecItem& it = Items.items[firsts[k]];
+    it.jump = Items.count - firsts[k];
+    it.next = (k + 1 < firsts.size() ? firsts[k + 1] : Items.count) - firsts[k];
+  }
 }
 
 void FreeItems() {

@@ -1,5 +1,6 @@
 // Compiles the three element trees into one flat array of threaded items.
 #pragma once
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -69,17 +70,30 @@ extern ReferenceCompiler CompileVariableHook;  // uses of declarations
 // The commands of a many-commands block whose header was just passed:
 // n + 1 of them, stopping at the block's end when StopFlags is set.
 inline void RunBlockCommands(int32_t n) {
+  // Each command's successor comes from the block, not from CurrentItem as
+  // the command left it: the two agree, and the next call then does not wait
+  // for the store the command made.
+  ExecItem* p = CurrentItem;
   for (int32_t i = 0; i <= n; ++i) {
     if (StopFlags) {
-      CurrentItem += CurrentItem->jump;
+      CurrentItem = p + p->jump;
       return;
     }
-    RunCommand();
+    ExecItem* next = p + p->next;
+    CurrentItem = p + 1;
+    reinterpret_cast<CommandFn>(p->fn)();
+    assert(CurrentItem == next);
+    p = next;
   }
+  CurrentItem = p;
 }
 
 void ExecManyCommands();
 void ExecOneCommand();
+
+// Links the commands of a block that starts at firsts[0] and ends at the
+// last item emitted: each jumps to the end and knows its successor.
+void LinkBlockCommands(const std::vector<int32_t>& firsts);
 
 // Runs the block whose header is at `header`, as RunCommand would, without
 // a call for the header of a many-commands or one-command block.

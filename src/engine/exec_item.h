@@ -19,6 +19,7 @@ struct ExecItem {
   int32_t param;
   int32_t data;   // -1 when the element has none
   int32_t jump;   // distance to a target that depends on the item's role
+  int32_t next;   // in a block: distance to the next command (its own size)
 
   double Constant() const {
     double d;
@@ -27,6 +28,7 @@ struct ExecItem {
   }
 };
 static_assert(offsetof(ExecItem, data) == offsetof(ExecItem, param) + 4, "param and data hold a double");
+static_assert(sizeof(ExecItem) == 24, "the size field fills what was padding");
 
 // The next item to run. An executor is entered with CurrentItem just past
 // its own item.

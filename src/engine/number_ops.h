@@ -3,14 +3,89 @@
 // to a double.
 #pragma once
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/fusion.h"
 
 namespace tobik {
 
-inline double Add(double a, double b) { return double((long double)a + b); }
-inline double Subtract(double a, double b) { return double((long double)a - b); }
-inline double Multiply(double a, double b) { return double((long double)a * b); }
+// Extended precision and a store to a double round twice, which differs
+// from one rounding only when the exact result lies within an extended unit
+// of a midpoint between two doubles. An x87 step with its store and reload
+// is several times the latency of a double step, and counting loops are
+// made of these, so the steps run in double precision and check that the
+// twice rounded result would be the same; the checks are floating-point
+// work beside the integer work of the interpreter. The rest take the longer
+// way in number_ops.cpp.
+
+// The exact error of s = a + b, when s is finite.
+[[gnu::always_inline]] inline double SumError(double a, double b, double s) {
+  double bb = s - a;
+  return (a - (s - bb)) + (b - bb);
+}
+
+// Whether s = a + b exactly. The difference of s and the larger operand is
+// exact (Dekker), so it equals the other operand just when nothing was
+// rounded off: two short chains instead of the whole error, side by side in
+// one vector. False for infinities and NaNs.
+[[gnu::always_inline]] inline bool ExactSum(double a, double b, double s) {
+#ifdef __SSE2__
+  __m128d d = _mm_sub_pd(_mm_set1_pd(s), _mm_set_pd(b, a));
+  return _mm_movemask_pd(_mm_cmpeq_pd(d, _mm_set_pd(a, b))) == 3;
+#else
+  return s - a == b && s - b == a;
+#endif
+}
+
+// Whether the error `e` of the double result `s` is under a quarter of its
+// unit (|s| * 2^-55 is), far from a midpoint: false for infinities and NaNs.
+// A subnormal s comes only from an exact sum, e = 0.
+[[gnu::always_inline]] inline bool RoundedOnce(double s, double e) {
+  return std::fabs(e) <= std::fabs(s) * 0x1p-55;
+}
+
+// Whether a and b have at most 32 significant bits each (Veltkamp's split
+// at 32 leaves nothing below): their product is then exact in extended
+// precision, so the store is its only rounding, also when it overflows or
+// underflows. False for infinities and NaNs.
+[[gnu::always_inline]] inline bool ShortSignificands(double a, double b) {
+#ifdef __SSE2__
+  __m128d v = _mm_set_pd(b, a);
+  __m128d c = _mm_mul_pd(_mm_set1_pd(0x1p21 + 1), v);
+  __m128d low = _mm_sub_pd(v, _mm_sub_pd(c, _mm_sub_pd(c, v)));
+  return _mm_movemask_pd(_mm_cmpeq_pd(low, _mm_setzero_pd())) == 3;
+#else
+  double ca = (0x1p21 + 1) * a, cb = (0x1p21 + 1) * b;
+  return a - (ca - (ca - a)) == 0 && b - (cb - (cb - b)) == 0;
+#endif
+}
+
+double AddRest(double a, double b, double s);
+double SubtractRest(double a, double b, double s);
+double MultiplyRest(double a, double b, double p);
+
+[[gnu::always_inline]] inline double Add(double a, double b) {
+  double s = a + b;
+  if (ExactSum(a, b, s)) [[likely]]
+    return s;
+  return AddRest(a, b, s);
+}
+// Not Add(a, -b): a NaN b keeps its sign.
+[[gnu::always_inline]] inline double Subtract(double a, double b) {
+  double s = a - b;
+  if (ExactSum(a, -b, s)) [[likely]]
+    return s;
+  return SubtractRest(a, b, s);
+}
+[[gnu::always_inline]] inline double Multiply(double a, double b) {
+  double p = a * b;
+  if (ShortSignificands(a, b)) [[likely]]
+    return p;
+  return MultiplyRest(a, b, p);
+}
+
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
 inline double Divide(double a, double b) {
   if (a == b || std::isnan(a) || std::isnan(b)) return 1;

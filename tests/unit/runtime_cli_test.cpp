@@ -16,9 +16,9 @@ using test::WriteBytes;
 
 const char kHello[] = "main\n  code\n    console\n    print\n      \"hi\"\n    return_code\n      7\n";
 
-std::string RunTobik(const std::string& path, int& code, const std::string& extra = "") {
+std::string RunTobik(const std::string& path, int& code, const std::string& extra = "", const std::string& shell = "") {
   std::string out;
-  code = RunCommand(std::string(TOBIK_BINARY) + " run --headless --virtual-time " + extra + "'" + path + "' 2>&1", out);
+  code = RunCommand(shell + TOBIK_BINARY + " run --headless --virtual-time " + extra + "'" + path + "' 2>&1", out);
   return out;
 }
 
@@ -132,6 +132,30 @@ TEST(RuntimeCli, LanguageOption) {
   EXPECT_EQ(RunTobik(path, code, "--language=9 "), "yes");
   std::string out = RunTobik(path, code, "--language german ");
   EXPECT_NE(out.find("not a number"), std::string::npos) << out;
+  std::remove(path.c_str());
+}
+
+// The executors recurse as deep as the tree, on every level of calls: a
+// deep expression around a recursive call needs far more than the usual
+// 8 MB of stack, whatever limit the shell set.
+TEST(RuntimeCli, DeepExpressionsInDeepRecursion) {
+  const int depth = 950, levels = 190;
+  std::string text =
+      "global\n  function f\n    in\n      number n\n    out\n      number r\n    code\n      if\n"
+      "        if_cond\n          >\n            $n\n            0\n        then\n          $r\n";
+  std::string indent = "            ";
+  for (int i = 0; i < depth; ++i) {
+    text += indent + "+\n" + indent + "  1\n";
+    indent += "  ";
+  }
+  text += indent + "$f\n" + indent + "  $n\n" + indent + "    -\n" + indent + "      $n\n" + indent + "      1\n";
+  text += "main\n  code\n    console\n    print\n      to_text\n        $f\n          $n\n            " +
+          std::to_string(levels) + "\n";
+  std::string path = TempPath("deep.tobs");
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  int code;
+  EXPECT_EQ(RunTobik(path, code, "", "ulimit -S -s 8192; "), std::to_string(depth * levels));
+  EXPECT_EQ(code, 0);
   std::remove(path.c_str());
 }
 

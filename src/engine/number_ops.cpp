@@ -1,0 +1,39 @@
+// The longer way of the number steps: results near a midpoint between two
+// doubles, infinities and NaNs take the x87 step itself; long products
+// check the exact error of the double step first.
+#include <cmath>
+
+#include "engine/number_ops.h"
+
+namespace tobik {
+
+namespace {
+
+// The exact error of p = a * b by halves of 26 bits (no fused multiply-add
+// on every x86-64): when nothing overflows or underflows, so products below
+// 2^-900 are not asked; an overflow gives a NaN error.
+double ProductError(double a, double b, double p) {
+  constexpr double kSplit = 0x1p27 + 1;
+  double ca = kSplit * a, ah = ca - (ca - a), al = a - ah;
+  double cb = kSplit * b, bh = cb - (cb - b), bl = b - bh;
+  return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+}  // namespace
+
+double AddRest(double a, double b, double s) {
+  if (RoundedOnce(s, SumError(a, b, s))) return s;
+  return double((long double)a + b);
+}
+
+double SubtractRest(double a, double b, double s) {
+  if (RoundedOnce(s, SumError(a, -b, s))) return s;
+  return double((long double)a - b);
+}
+
+double MultiplyRest(double a, double b, double p) {
+  if (std::fabs(p) >= 0x1p-900 && RoundedOnce(p, ProductError(a, b, p))) return p;
+  return double((long double)a * b);
+}
+
+}  // namespace tobik

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "engine/number_ops.h"
+
+namespace tobik {
+namespace {
+
+// The language's rule: the step in extended precision, stored as a double.
+double WideAdd(double a, double b) { return double((long double)a + b); }
+double WideSubtract(double a, double b) { return double((long double)a - b); }
+double WideMultiply(double a, double b) { return double((long double)a * b); }
+
+uint64_t Bits(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+double FromBits(uint64_t u) {
+  double v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
+// Counts the pairs where one rounding in double precision differs from the
+// twice rounded result, so the test shows it met the hard cases.
+struct Checker {
+  int naiveDiffers = 0;
+  void Check(double a, double b) {
+    ASSERT_EQ(Bits(Add(a, b)), Bits(WideAdd(a, b))) << a << " + " << b;
+    ASSERT_EQ(Bits(Subtract(a, b)), Bits(WideSubtract(a, b))) << a << " - " << b;
+    ASSERT_EQ(Bits(Multiply(a, b)), Bits(WideMultiply(a, b))) << a << " * " << b;
+    volatile double va = a, vb = b;
+    if (Bits(va + vb) != Bits(WideAdd(a, b)) || Bits(va * vb) != Bits(WideMultiply(a, b))) ++naiveDiffers;
+  }
+};
+
+TEST(NumberSteps, EdgeValuesMatchExtendedPrecision) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.1,
+                           3.0,
+                           1e308,
+                           -1e308,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min(),
+                           0x1p-900,
+                           0x1.8p-901,
+                           0x1p-537,
+                           0x1p996,
+                           0x1.fffffffffffffp1000,
+                           1e-200,
+                           inf,
+                           -inf,
+                           nan,
+                           1.0 + 0x1p-52,
+                           0x1p-53 + 0x1p-105,
+                           9007199254740993.0,
+                           4294967296.0};
+  Checker c;
+  for (double a : values)
+    for (double b : values) c.Check(a, b);
+}
+
+// The exact sums and products that land a hair above a midpoint between two
+// doubles: extended precision rounds them onto the midpoint, and the store
+// then rounds to even, away from the once rounded double.
+TEST(NumberSteps, DoubleRoundingCasesTakeTheExtendedResult) {
+  EXPECT_EQ(Add(1.0, 0x1p-53 + 0x1p-105), 1.0);
+  volatile double one = 1.0, tiny = 0x1p-53 + 0x1p-105;
+  EXPECT_NE(one + tiny, 1.0);
+  EXPECT_EQ(Subtract(1.0, -(0x1p-53 + 0x1p-105)), 1.0);
+  Checker c;
+  std::mt19937_64 random(7);
+  // Products of two 40-bit significands have up to 80 bits: more than the
+  // extended 64, so some round onto a midpoint.
+  for (int i = 0; i < 200000; ++i) {
+    double a = double((random() >> 24) | 1) * 0x1p-20;
+    double b = double((random() >> 24) | 1) * 0x1p-25;
+    c.Check(a, b);
+    c.Check(a * 0x1p-30, b);
+    c.Check(a, -b * 0x1p-3);
+  }
+  EXPECT_GT(c.naiveDiffers, 0);
+}
+
+TEST(NumberSteps, RandomOperandsMatchExtendedPrecision) {
+  Checker c;
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 300000; ++i) {
+    // Any bit pattern: every exponent, subnormals, infinities and NaNs.
+    c.Check(FromBits(random()), FromBits(random()));
+    // Operands of similar size, where sums cancel and round.
+    double a = std::ldexp(double(random() >> 11), int(random() % 40) - 60);
+    double b = std::ldexp(double(random() >> 11), int(random() % 40) - 60);
+    c.Check(a, b);
+    c.Check(a, -b);
+    // Around the underflow limit of the fast product.
+    c.Check(a * 0x1p-850, b * 0x1p-20);
+  }
+  EXPECT_GT(c.naiveDiffers, 0);
+}
+
+}  // namespace
+}  // namespace tobik
