@@ -19,10 +19,13 @@ const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::I
                               Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
 
 FrameOps frameOps[kKindCount];
+
+template <bool kNumbersOnly>
+double CallNumber();
+template <bool kNumbersOnly>
+void CallProcedure();
 AnyFn pushListFn = nullptr;
 AnyFn releaseListsFn = nullptr;
-
-
 
 const std::vector<ProgItem>& LocalTree() { return Program.image.trees[1]; }
 const std::vector<ProgItem>& CodeTree() { return Program.image.trees[2]; }
@@ -126,6 +129,11 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   }
   LinkBlockCommands(firsts);
   Items.items[headerB].jump = Items.count - headerB;
+  // A frame of numbers only is released by the call itself.
+  if (firsts.size() == 1 && Items.items[firsts[0]].fn == frameOps[int(Kind::Number)].releaseFn) {
+    if (callFn == AsAny(ExecCallNumber)) Items.items[start].fn = AsAny(CallNumber<true>);
+    if (callFn == AsAny(ExecCallProcedure)) Items.items[start].fn = AsAny(CallProcedure<true>);
+  }
   return true;
 }
 
@@ -136,6 +144,8 @@ void SetFrameOps(Kind kind, FrameOps ops) {
   NameExecutor(AsAny(ExecCallNumber), "call/number");
   NameExecutor(AsAny(ExecCallLogical), "call/logical");
   NameExecutor(AsAny(ExecCallText), "call/text");
+  NameExecutor(AsAny(CallNumber<true>), "call/number (numbers frame)");
+  NameExecutor(AsAny(CallProcedure<true>), "call (numbers frame)");
 }
 
 void SetListFrameOps(AnyFn pushList, AnyFn releaseLists) {
@@ -177,18 +187,27 @@ inline void RunBody(int32_t codeStart) {
 }
 
 // The body can re-enter through further calls; everything needed after it
-// is taken from the item before the body runs. Returns header B.
+// is taken from the item before the body runs. Returns header B. Frame
+// headers are always many-commands blocks.
 inline ExecItem* EnterCall(ExecItem* self) {
   ExecItem* headerA = CurrentItem;
   ExecItem* headerB = headerA + headerA->jump;
-  RunBlock(headerA);  // evaluates the arguments and pushes the frame
+  CurrentItem = headerA + 1;
+  RunBlockCommands(headerA->param);  // evaluates the arguments and pushes the frame
   RunBody(self->param);
   StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
   return headerB;
 }
 
+// kNumbersOnly: header B is one release of number entries, done here.
+template <bool kNumbersOnly>
 inline void LeaveCall(ExecItem* headerB) {
-  RunBlock(headerB);  // releases the frame
+  if constexpr (kNumbersOnly) {
+    if (!StopFlags) Values.numbers.RemoveLast(headerB[1].param);
+  } else {
+    CurrentItem = headerB + 1;
+    RunBlockCommands(headerB->param);  // releases the frame
+  }
   CurrentItem = headerB + headerB->jump;
 }
 
@@ -199,25 +218,32 @@ inline int32_t ResultEntry(const ExecItem* self, Table& table) {
   return i >= 0 && i < table.Count() ? i : -1;
 }
 
-}  // namespace
+template <bool kNumbersOnly>
+void CallProcedure() {
+  LeaveCall<kNumbersOnly>(EnterCall(Self()));
+}
 
-void ExecCallProcedure() { LeaveCall(EnterCall(Self())); }
-
-double ExecCallNumber() {
+template <bool kNumbersOnly>
+double CallNumber() {
   ExecItem* self = Self();
   ExecItem* headerB = EnterCall(self);
   int32_t i = ResultEntry(self, Values.numbers);
   double r = i >= 0 ? Values.numbers[i] : 0;
-  LeaveCall(headerB);
+  LeaveCall<kNumbersOnly>(headerB);
   return r;
 }
+
+}  // namespace
+
+void ExecCallProcedure() { CallProcedure<false>(); }
+double ExecCallNumber() { return CallNumber<false>(); }
 
 uint8_t ExecCallLogical() {
   ExecItem* self = Self();
   ExecItem* headerB = EnterCall(self);
   int32_t i = ResultEntry(self, Values.logicals);
   uint8_t r = i >= 0 ? Values.logicals[i] : 0;
-  LeaveCall(headerB);
+  LeaveCall<false>(headerB);
   return r;
 }
 
@@ -227,7 +253,7 @@ void ExecCallText(Text& out) {
   int32_t i = ResultEntry(self, Values.texts);
   if (i >= 0) out = Values.texts[i];
   else out.Clear();
-  LeaveCall(headerB);
+  LeaveCall<false>(headerB);
 }
 
 void ExecSelfReference() {

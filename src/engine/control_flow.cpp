@@ -100,21 +100,28 @@ bool CompileIf(int32_t index, const ElementRow& row) {
 template <class More>
 inline void RunLoop(ExecItem* body, More more) {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
-  // A body of several commands runs them here, as its header would.
-  bool many = body->fn == AsAny(ExecManyCommands);
-  int32_t commands = body->param;
-  while (more()) {
-    if (many) {
-      CurrentItem = body + 1;
+  if (body->fn == AsAny(ExecManyCommands)) {
+    // A body of several commands runs them here, as its header would.
+    ExecItem* first = body + 1;
+    int32_t commands = body->param;
+    while (more()) {
+      CurrentItem = first;
       RunBlockCommands(commands);
-    } else {
+      if (StopFlags) {
+        StopFlags &= ~uint32_t(kStopBreak);
+        return;
+      }
+      LoopRound(lastCountdown, changes);
+    }
+  } else {
+    while (more()) {
       RunBlock(body);
+      if (StopFlags) {
+        StopFlags &= ~uint32_t(kStopBreak);
+        return;
+      }
+      LoopRound(lastCountdown, changes);
     }
-    if (StopFlags) {
-      StopFlags &= ~uint32_t(kStopBreak);
-      return;
-    }
-    LoopRound(lastCountdown, changes);
   }
   CurrentItem = body + body->jump;
 }

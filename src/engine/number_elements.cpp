@@ -59,7 +59,7 @@ double IntegerPart(double x) {
   int64_t whole = t >= -9223372036854775808.0 && t < 9223372036854775808.0 ? int64_t(t) : INT64_MIN;
   return int32_t(uint32_t(uint64_t(whole)));
 }
-double FractionalPart(double x) { return double(Wide(x) - IntegerPart(x)); }
+double FractionalPart(double x) { return Subtract(x, IntegerPart(x)); }
 double Absolute(double x) { return std::fabs(x); }
 double SquareRoot(double x) { return std::sqrt(x); }
 
@@ -81,9 +81,9 @@ double ToDegrees(double x) { return double(Wide(x) * 57.29577951308232); }
 double Log10(double x) { return std::log10(x); }
 double Log(double x) { return std::log(x); }
 double Exp(double x) { return std::exp(x); }
-double Square(double x) { return double(Wide(x) * x); }
-double Increment(double x) { return double(Wide(x) + 1); }
-double Decrement(double x) { return double(Wide(x) - 1); }
+double Square(double x) { return Multiply(x, x); }
+double Increment(double x) { return Add(x, 1); }
+double Decrement(double x) { return Subtract(x, 1); }
 double BitNot(double x) { return ~Low32(x); }
 double RotateLeft(double x) {
   uint32_t v = Low32(x);

@@ -92,16 +92,63 @@ inline double Divide(double a, double b) {
   return double((long double)a / b);
 }
 
+// The double step of Op alone: false when it may differ from Op's result.
+// A fused executor that gets false starts again in its exact form, which
+// it reaches by a jump: its fast form then needs no frame for a call.
+template <double (*Op)(double, double)>
+struct Quick {
+  [[gnu::always_inline]] static bool Step(double a, double b, double& r) {
+    r = Op(a, b);
+    return true;
+  }
+};
+template <>
+struct Quick<Add> {
+  [[gnu::always_inline]] static bool Step(double a, double b, double& r) {
+    r = a + b;
+    return ExactSum(a, b, r);
+  }
+};
+template <>
+struct Quick<Subtract> {
+  [[gnu::always_inline]] static bool Step(double a, double b, double& r) {
+    r = a - b;
+    return ExactSum(a, -b, r);
+  }
+};
+template <>
+struct Quick<Multiply> {
+  [[gnu::always_inline]] static bool Step(double a, double b, double& r) {
+    r = a * b;
+    return ShortSignificands(a, b);
+  }
+};
+template <double (*Op)(double, double)>
+[[gnu::always_inline]] inline bool QuickStep(double a, double b, double& r) {
+  return Quick<Op>::Step(a, b, r);
+}
+
 // A two-operand operator whose operands are simple, read in place.
 template <double (*Combine)(double, double)>
 struct FusedNumber {
-  template <Simple A, Simple B>
+  template <Simple A, Simple B, bool kQuick = true>
   static double Run() {
     ExecItem* s = Self();
     double a = SimpleValue<A>(s[1]);
     double b = SimpleValue<B>(s[2]);
+    double r;
+    if constexpr (kQuick) {
+      if (!QuickStep<Combine>(a, b, r)) [[unlikely]]
+        return Exact<A, B>();
+    } else {
+      r = Combine(a, b);
+    }
     CurrentItem = s + 3;
-    return Combine(a, b);
+    return r;
+  }
+  template <Simple A, Simple B>
+  [[gnu::noinline]] static double Exact() {
+    return Run<A, B, false>();
   }
 };
 

@@ -82,38 +82,69 @@ void AssignNumber() {
   if (l) UseListIndex(*l);
 }
 
+template <Form F, double (*Combine)(double, double), Simple B>
+void AssignCombineSelfExact();
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+void AssignCombineSelfFusedExact();
+
 // $v := $v + x (or - x) for a number variable outside lists: the read of
 // $v and the operator's item are taken in place. The variable is read
 // before x is evaluated, as the operator would.
-template <Form F, double (*Combine)(double, double), Simple B>
+template <Form F, double (*Combine)(double, double), Simple B, bool kQuick = B != kNotSimple>
 void AssignCombineSelf() {
   ExecItem* s = Self();
   ListRecord* l;
   int32_t i = EntryOf<F>(s, Values.numbers, false, l);
   double v = i >= 0 ? Values.numbers[i] : 0;
-  double x;
+  double x, r;
   if constexpr (B == kNotSimple) {
     CurrentItem = s + 3;
     x = RunNumber();
   } else {
     x = SimpleValue<B>(s[3]);
-    CurrentItem = s + 4;
   }
+  if constexpr (kQuick) {
+    if (!QuickStep<Combine>(v, x, r)) [[unlikely]]
+      return AssignCombineSelfExact<F, Combine, B>();
+  } else {
+    r = Combine(v, x);
+  }
+  if constexpr (B != kNotSimple) CurrentItem = s + 4;
   // Calls in the operand push and release their frames: the entry's index
   // is the same afterwards, though the table may have moved.
-  if (i >= 0) Values.numbers[i] = Combine(v, x);
+  if (i >= 0) Values.numbers[i] = r;
+}
+
+// The exact form of the fused executors above and below, reached by a jump.
+template <Form F, double (*Combine)(double, double), Simple B>
+[[gnu::noinline]] void AssignCombineSelfExact() {
+  AssignCombineSelf<F, Combine, B, false>();
 }
 
 // $v := $v + (a op b) with simple a and b: the whole line in one item.
-template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B,
+          bool kQuick = true>
 void AssignCombineSelfFused() {
   ExecItem* s = Self();
   ListRecord* l;
   int32_t i = EntryOf<F>(s, Values.numbers, false, l);
   double v = i >= 0 ? Values.numbers[i] : 0;
-  double x = Inner(SimpleValue<A>(s[4]), SimpleValue<B>(s[5]));
+  double a = SimpleValue<A>(s[4]), b = SimpleValue<B>(s[5]);
+  double x, r;
+  if constexpr (kQuick) {
+    if (!QuickStep<Inner>(a, b, x) || !QuickStep<Combine>(v, x, r)) [[unlikely]]
+      return AssignCombineSelfFusedExact<F, Combine, Inner, A, B>();
+  } else {
+    x = Inner(a, b);
+    r = Combine(v, x);
+  }
   CurrentItem = s + 6;
-  if (i >= 0) Values.numbers[i] = Combine(v, x);
+  if (i >= 0) Values.numbers[i] = r;
+}
+
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+[[gnu::noinline]] void AssignCombineSelfFusedExact() {
+  AssignCombineSelfFused<F, Combine, Inner, A, B, false>();
 }
 
 template <Form F, double (*Combine)(double, double), double (*Inner)(double, double)>
@@ -266,12 +297,16 @@ void ExecPushNumberValue() {
 // A push whose value is a simple or fused operand, evaluated in place.
 template <class Source>
 struct PushNumberFrom {
+  template <bool kQuick = true>
   static void Run() {
     ExecItem* s = Self();
-    double v = Source::Get(s + 1);
+    double v;
+    if (!Source::template Get<kQuick>(s + 1, v)) [[unlikely]]
+      return Exact();
     CurrentItem = s + 1 + Source::kItems;
     Values.numbers.Append(v);
   }
+  [[gnu::noinline]] static void Exact() { Run<false>(); }
 };
 
 // An assignment of a simple or fused operand to a number variable outside
@@ -280,14 +315,18 @@ template <Form F>
 struct AssignNumberFromOf {
   template <class Source>
   struct Exec {
+    template <bool kQuick = true>
     static void Run() {
       ExecItem* s = Self();
       ListRecord* l;
       int32_t i = EntryOf<F>(s, Values.numbers, false, l);
-      double v = Source::Get(s + 1);
+      double v;
+      if (!Source::template Get<kQuick>(s + 1, v)) [[unlikely]]
+        return Exact();
       CurrentItem = s + 1 + Source::kItems;
       if (i >= 0) Values.numbers[i] = v;
     }
+    [[gnu::noinline]] static void Exact() { Run<false>(); }
   };
 };
 
