@@ -186,36 +186,54 @@ inline void RunBody(int32_t codeStart) {
   ++CallDepth;
 }
 
+// A call in progress: where its release block is, and whether its frame
+// got pushed whole (an ending program skips the rest of the pushes).
+struct CallFrame {
+  ExecItem* headerB;
+  bool pushed;
+};
+
 // The body can re-enter through further calls; everything needed after it
-// is taken from the item before the body runs. Returns header B. Frame
-// headers are always many-commands blocks.
-inline ExecItem* EnterCall(ExecItem* self) {
+// is taken from the item before the body runs. Frame headers are always
+// many-commands blocks.
+inline CallFrame EnterCall(ExecItem* self) {
   ExecItem* headerA = CurrentItem;
-  ExecItem* headerB = headerA + headerA->jump;
+  CallFrame frame{headerA + headerA->jump, false};
   CurrentItem = headerA + 1;
   RunBlockCommands(headerA->param);  // evaluates the arguments and pushes the frame
+  frame.pushed = StopFlags == 0;
   RunBody(self->param);
   StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
-  return headerB;
+  return frame;
 }
 
-// kNumbersOnly: header B is one release of number entries, done here.
+// Releases a whole frame, also when the program is ending (a block would
+// skip it): the caller's reads of its own frame must not land in the
+// callee's. kNumbersOnly: header B is one release of number entries.
 template <bool kNumbersOnly>
-inline void LeaveCall(ExecItem* headerB) {
-  if constexpr (kNumbersOnly) {
-    if (!StopFlags) Values.numbers.RemoveLast(headerB[1].param);
-  } else {
-    CurrentItem = headerB + 1;
-    RunBlockCommands(headerB->param);  // releases the frame
+inline void LeaveCall(const CallFrame& frame) {
+  ExecItem* headerB = frame.headerB;
+  if (frame.pushed) {
+    if constexpr (kNumbersOnly) {
+      Values.numbers.RemoveLast(headerB[1].param);
+    } else {
+      ExecItem* p = headerB + 1;
+      for (int32_t k = 0; k <= headerB->param; ++k) {
+        ExecItem* next = p + p->next;
+        CurrentItem = p + 1;
+        reinterpret_cast<CommandFn>(p->fn)();
+        p = next;
+      }
+    }
   }
   CurrentItem = headerB + headerB->jump;
 }
 
 // The result variable of the frame on top, or -1.
 template <class Table>
-inline int32_t ResultEntry(const ExecItem* self, Table& table) {
+inline int32_t ResultEntry(const ExecItem* self, Table& table, const CallFrame& frame) {
   int32_t i = table.Count() - self->data;
-  return i >= 0 && i < table.Count() ? i : -1;
+  return frame.pushed && i >= 0 && i < table.Count() ? i : -1;
 }
 
 template <bool kNumbersOnly>
@@ -226,10 +244,10 @@ void CallProcedure() {
 template <bool kNumbersOnly>
 double CallNumber() {
   ExecItem* self = Self();
-  ExecItem* headerB = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.numbers);
+  CallFrame frame = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.numbers, frame);
   double r = i >= 0 ? Values.numbers[i] : 0;
-  LeaveCall<kNumbersOnly>(headerB);
+  LeaveCall<kNumbersOnly>(frame);
   return r;
 }
 
@@ -240,20 +258,20 @@ double ExecCallNumber() { return CallNumber<false>(); }
 
 uint8_t ExecCallLogical() {
   ExecItem* self = Self();
-  ExecItem* headerB = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.logicals);
+  CallFrame frame = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.logicals, frame);
   uint8_t r = i >= 0 ? Values.logicals[i] : 0;
-  LeaveCall<false>(headerB);
+  LeaveCall<false>(frame);
   return r;
 }
 
 void ExecCallText(Text& out) {
   ExecItem* self = Self();
-  ExecItem* headerB = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.texts);
+  CallFrame frame = EnterCall(self);
+  int32_t i = ResultEntry(self, Values.texts, frame);
   if (i >= 0) out = Values.texts[i];
   else out.Clear();
-  LeaveCall<false>(headerB);
+  LeaveCall<false>(frame);
 }
 
 void ExecSelfReference() {
