@@ -74,7 +74,7 @@ inline void RunBlockCommands(int32_t n) {
   // the command left it: the two agree, and the next call then does not wait
   // for the store the command made.
   ExecItem* p = CurrentItem;
-  for (int32_t i = 0; i <= n; ++i) {
+  for (; n >= 0; --n) {
     if (StopFlags) {
       CurrentItem = p + p->jump;
       return;
