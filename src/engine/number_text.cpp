@@ -22,6 +22,14 @@ long double PowerOfTen(int step, bool negative) {
   return negative ? kInverse[i] : kPowers[i];
 }
 
+// The whole part of y >= 0. A plain conversion changes the x87 control
+// word twice, which some processors take very slowly; rounding under the
+// current mode and stepping down gives the same.
+int64_t WholePart(long double y) {
+  int64_t r = std::llrint(y);
+  return (long double)r > y ? r - 1 : r;
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view s) {
@@ -131,8 +139,8 @@ std::string FormatNumber(double value) {
     y *= 0.1L;
     e += 1;
   }
-  int64_t hi = int64_t(y);
-  int64_t lo = int64_t((y - hi) * 1e7L);
+  int64_t hi = WholePart(y);
+  int64_t lo = WholePart((y - hi) * 1e7L);
   char digits[16];
   for (int k = 7; k >= 0; --k, hi /= 10) digits[k] = char('0' + hi % 10);
   for (int k = 14; k >= 8; --k, lo /= 10) digits[k] = char('0' + lo % 10);
