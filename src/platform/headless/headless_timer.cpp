@@ -3,6 +3,7 @@
 // or SIGINT/SIGTERM).
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -28,7 +29,25 @@ int64_t Now_ms() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void OnSignal(int) { quitPosted = true; }
+// A program sees the quit message only when it looks at its messages (in
+// loops and waits); one deep in a recursion may never look. After a signal
+// it has this long to take the message, and a second signal ends it at once.
+constexpr unsigned kQuitGrace_s = 3;
+std::atomic<int> quitSignal{0};  // the signal that asked to quit, until taken
+
+void OnDeadline(int) {
+  static const char kMessage[] = "tobik: the program did not stop when asked; ended\n";
+  ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  int sig = quitSignal.load();
+  _exit(128 + (sig ? sig : SIGTERM));
+}
+
+void OnSignal(int sig) {
+  if (quitSignal.exchange(sig) != 0) OnDeadline(sig);
+  quitPosted = true;
+  alarm(kQuitGrace_s);
+}
 
 void SleepUntil(int64_t when_ms) {
   if (HeadlessVirtualTime()) {
@@ -51,6 +70,8 @@ void InstallQuitSignals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_handler = OnDeadline;
+  sigaction(SIGALRM, &sa, nullptr);
 }
 
 void PlatformStartTimer(int32_t interval) {
@@ -71,7 +92,11 @@ void PlatformPostQuit() { quitPosted = true; }
 
 Message PlatformNextMessage(bool block) {
   for (;;) {
-    if (quitPosted.exchange(false)) return Message::Quit;
+    if (quitPosted.exchange(false)) {
+      // Taken: the program now unwinds and shuts down at its own pace.
+      if (quitSignal.exchange(0) != 0) alarm(0);
+      return Message::Quit;
+    }
     int64_t now = Now_ms();
     if (timerRunning && now >= nextTick_ms) {
       // Intervals that passed meanwhile make one message.
