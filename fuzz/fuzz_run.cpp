@@ -1,0 +1,79 @@
+// Fuzz target: any bytes as a program file, run. Whatever a program does,
+// running it must never crash or touch memory outside the runtime's
+// buffers. Runs are headless in virtual time, end after 20 ticks, and get
+// at most a second of processor time (then the end bit of StopFlags is
+// set, as the quit message would, so calls and loops unwind as usual).
+// Files are made in a scratch folder; input is empty, output discarded.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/time.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/exec_item.h"
+#include "host/codepage.h"
+#include "host/constant_tables.h"
+#include "host/languages.h"
+#include "host/main_loop.h"
+#include "host/memory.h"
+#include "host/startup.h"
+#include "platform/platform.h"
+#include "system/file_names.h"
+
+namespace {
+
+uint32_t startupRow = 0;
+
+void OnBudgetSpent(int) { tobik::StopFlags |= tobik::kStopEnd; }
+
+void SetBudget(long seconds) {
+  itimerval t = {};
+  t.it_value.tv_sec = seconds;
+  setitimer(ITIMER_VIRTUAL, &t, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace tobik;
+  if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) return 1;
+  char folder[] = "/tmp/tobik_fuzz_run_XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  SetSystemCodePage(LocaleCodePage());
+  Language.startupRow = ChooseStartupRow(0, LocaleLanguageId());
+  startupRow = Language.startupRow;
+  PlatformOptions options;
+  options.headless = true;
+  options.virtualTime = true;
+  // The fuzzer's own time-out runs on SIGALRM, which the platform takes.
+  struct sigaction fuzzerAlarm;
+  sigaction(SIGALRM, nullptr, &fuzzerAlarm);
+  if (!PlatformInit(options) || !MemInit() || !PlatformCreateMainWindow()) return 1;
+  sigaction(SIGALRM, &fuzzerAlarm, nullptr);
+  SetDefaultDriveDirectory(folder);
+  BuildFactorialTable();
+  struct sigaction sa = {};
+  sa.sa_handler = OnBudgetSpent;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGVTALRM, &sa, nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tobik;
+  SelectLanguage(startupRow);
+  RandomSeed = 1;
+  ProgramBytes.assign(data, data + size);
+  std::string error;
+  if (!PrepareProgram(error)) return 0;
+  // A quit left from the last run is not this one's.
+  while (PlatformNextMessage(false) != Message::None) {
+  }
+  MaxTicks = TickCount + 20;
+  SetBudget(1);
+  RunProgram();
+  SetBudget(0);
+  return 0;
+}
