@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace tobik;
   if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) return 1;
   char folder[] = "/tmp/tobik_fuzz_run_XXXXXX";
-  if (!mkdtemp(folder)) return 1;
+  // Names without a drive are the current folder's.
+  if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
   SetSystemCodePage(LocaleCodePage());
   Language.startupRow = ChooseStartupRow(0, LocaleLanguageId());
   startupRow = Language.startupRow;
