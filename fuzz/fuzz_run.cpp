@@ -49,11 +49,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   PlatformOptions options;
   options.headless = true;
   options.virtualTime = true;
-  // The fuzzer's own time-out runs on SIGALRM, which the platform takes.
-  struct sigaction fuzzerAlarm;
-  sigaction(SIGALRM, nullptr, &fuzzerAlarm);
+  // The fuzzer's own time-out and stop run on signals the platform takes.
+  const int kFuzzerSignals[] = {SIGALRM, SIGINT, SIGTERM};
+  struct sigaction fuzzer[3];
+  for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], nullptr, &fuzzer[k]);
   if (!PlatformInit(options) || !MemInit() || !PlatformCreateMainWindow()) return 1;
-  sigaction(SIGALRM, &fuzzerAlarm, nullptr);
+  for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], &fuzzer[k], nullptr);
   SetDefaultDriveDirectory(folder);
   BuildFactorialTable();
   struct sigaction sa = {};
