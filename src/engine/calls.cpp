@@ -241,13 +241,21 @@ void CallProcedure() {
   LeaveCall<kNumbersOnly>(EnterCall(Self()));
 }
 
-template <bool kNumbersOnly>
-double CallNumber() {
+// A call with a result: `out` gets the callee's result variable, read
+// before its frame goes; it keeps its value when there is none.
+template <bool kNumbersOnly, class Table, class Value>
+inline void CallWithResult(Table& table, Value& out) {
   ExecItem* self = Self();
   CallFrame frame = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.numbers, frame);
-  double r = i >= 0 ? Values.numbers[i] : 0;
+  int32_t i = ResultEntry(self, table, frame);
+  if (i >= 0) out = table[i];
   LeaveCall<kNumbersOnly>(frame);
+}
+
+template <bool kNumbersOnly>
+double CallNumber() {
+  double r = 0;
+  CallWithResult<kNumbersOnly>(Values.numbers, r);
   return r;
 }
 
@@ -257,21 +265,14 @@ void ExecCallProcedure() { CallProcedure<false>(); }
 double ExecCallNumber() { return CallNumber<false>(); }
 
 uint8_t ExecCallLogical() {
-  ExecItem* self = Self();
-  CallFrame frame = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.logicals, frame);
-  uint8_t r = i >= 0 ? Values.logicals[i] : 0;
-  LeaveCall<false>(frame);
+  uint8_t r = 0;
+  CallWithResult<false>(Values.logicals, r);
   return r;
 }
 
 void ExecCallText(Text& out) {
-  ExecItem* self = Self();
-  CallFrame frame = EnterCall(self);
-  int32_t i = ResultEntry(self, Values.texts, frame);
-  if (i >= 0) out = Values.texts[i];
-  else out.Clear();
-  LeaveCall<false>(frame);
+  out.Clear();
+  CallWithResult<false>(Values.texts, out);
 }
 
 void ExecSelfReference() {
