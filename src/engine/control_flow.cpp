@@ -100,27 +100,29 @@ bool CompileIf(int32_t index, const ElementRow& row) {
 template <class More>
 inline void RunLoop(ExecItem* body, More more) {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
+  // After each round: true when the body stopped the loop.
+  auto stopped = [&] {
+    if (StopFlags) {
+      StopFlags &= ~uint32_t(kStopBreak);
+      return true;
+    }
+    LoopRound(lastCountdown, changes);
+    return false;
+  };
+  // The body's shape is tested once, not every round; a body of several
+  // commands runs them here, as its header would.
   if (body->fn == AsAny(ExecManyCommands)) {
-    // A body of several commands runs them here, as its header would.
     ExecItem* first = body + 1;
     int32_t commands = body->param;
     while (more()) {
       CurrentItem = first;
       RunBlockCommands(commands);
-      if (StopFlags) {
-        StopFlags &= ~uint32_t(kStopBreak);
-        return;
-      }
-      LoopRound(lastCountdown, changes);
+      if (stopped()) return;
     }
   } else {
     while (more()) {
       RunBlock(body);
-      if (StopFlags) {
-        StopFlags &= ~uint32_t(kStopBreak);
-        return;
-      }
-      LoopRound(lastCountdown, changes);
+      if (stopped()) return;
     }
   }
   CurrentItem = body + body->jump;
