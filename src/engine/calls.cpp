@@ -19,13 +19,14 @@ const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::I
                               Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
 
 FrameOps frameOps[kKindCount];
+AnyFn pushListFn = nullptr;
+AnyFn releaseListsFn = nullptr;
 
+// The executors of calls whose frame holds numbers only (below).
 template <bool kNumbersOnly>
 double CallNumber();
 template <bool kNumbersOnly>
 void CallProcedure();
-AnyFn pushListFn = nullptr;
-AnyFn releaseListsFn = nullptr;
 
 const std::vector<ProgItem>& LocalTree() { return Program.image.trees[1]; }
 const std::vector<ProgItem>& CodeTree() { return Program.image.trees[2]; }
