@@ -94,9 +94,6 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// The executors recurse as deep as the program's trees and calls nest; a
-// larger stack than the usual 8 MB keeps deep programs safe. The limit is
-// raised once and the process started again so that it takes effect.
 [[noreturn]] void RunProgram(StartOptions& options) { StartUp(options); }
 
 int CmdRun(int argc, char** argv, const std::string& self) {
@@ -243,4 +240,5 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
+// The executors recurse as deep as the program's trees and calls nest.
 int main(int argc, char** argv) { return RunOnLargeStack(Main, argc, argv); }
