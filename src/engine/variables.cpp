@@ -72,14 +72,19 @@ void ReadText(Text& out) {
 // Assignments choose the element before the value is evaluated, store it,
 // then advance the list. The value's evaluation can call functions, which
 // grow the tables and move them: entries are held by index, not address.
-template <Form F>
-void AssignNumber() {
+template <Form F, class Table, class Evaluate>
+inline void AssignWith(Table& table, Evaluate evaluate) {
   ExecItem* s = Self();
   ListRecord* l;
-  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
-  double v = RunNumber();
-  if (i >= 0) Values.numbers[i] = v;
+  int32_t i = EntryOf<F>(s, table, false, l);
+  auto v = evaluate();
+  if (i >= 0) table[i] = v;
   if (l) UseListIndex(*l);
+}
+
+template <Form F>
+void AssignNumber() {
+  AssignWith<F>(Values.numbers, RunNumber);
 }
 
 template <Form F, double (*Combine)(double, double), Simple B>
@@ -185,23 +190,16 @@ AnyFn PickAssignCombine(Simple b) {
 
 template <Form F>
 void AssignLogical() {
-  ExecItem* s = Self();
-  ListRecord* l;
-  int32_t i = EntryOf<F>(s, Values.logicals, false, l);
-  uint8_t v = RunLogical();
-  if (i >= 0) Values.logicals[i] = v;
-  if (l) UseListIndex(*l);
+  AssignWith<F>(Values.logicals, RunLogical);
 }
 
 template <Form F>
 void AssignText() {
-  ExecItem* s = Self();
-  ListRecord* l;
-  int32_t i = EntryOf<F>(s, Values.texts, false, l);
-  Text v;
-  RunText(v);
-  if (i >= 0) Values.texts[i] = v;
-  if (l) UseListIndex(*l);
+  AssignWith<F>(Values.texts, [] {
+    Text v;
+    RunText(v);
+    return v;
+  });
 }
 
 // The executors of one kind in the four forms.
