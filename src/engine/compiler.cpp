@@ -58,8 +58,24 @@ bool CompileElement(Kind kind, int32_t index) {
   return row && CompilePlain(kind, index, *row);
 }
 
-bool CompilePlain(Kind, int32_t index, const ElementRow& row) {
+// A child of `index` that is switched on and has one of the row's roles.
+bool HasRoleChild(int32_t index, const ElementRow& row) {
+  bool found = false;
+  ForEachChild(index, [&](int32_t c) {
+    const ProgItem& child = Code()[size_t(c)];
+    for (int k = 0; k < row.operandCount && !found; ++k)
+      found = !child.IsOff() && child.elementId == row.operands[k].role;
+  });
+  return found;
+}
+
+bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
   switch (row.shape) {
+    case Shape::RolesOrPositional: {
+      ElementRow as = row;
+      as.shape = HasRoleChild(index, row) ? Shape::Roles : Shape::Positional;
+      return CompilePlain(kind, index, as);
+    }
     case Shape::Plain:
       EmitItem(row.fn, row.param);
       return true;

@@ -44,6 +44,15 @@ void CompileChildBlock(int32_t index, int32_t role);
 bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int32_t skipRole = 0);
 void RollbackTo(int32_t count);
 
+// A logical property used as a command: set from its operand, toggled
+// without one.
+template <CommandFn kSet, CommandFn kToggle>
+bool CompileLogicalSetting(int32_t index, const ElementRow&) {
+  if (EmitWithOperand(Kind::Logical, index, AsAny(kSet))) return true;
+  EmitItem(AsAny(kToggle));
+  return true;
+}
+
 // Calls: remembered so that their param (a PROGRAM record) becomes the
 // code start once every function is compiled.
 void RememberCallItem(int32_t item);

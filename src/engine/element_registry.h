@@ -17,6 +17,7 @@ enum class Shape : uint8_t {
   Operand,     // the first child is the one operand; the element needs it
   Positional,  // children in order, each with its default
   Roles,       // operands in named child roles, each with its default
+  RolesOrPositional,  // Roles when a child has one of the roles, else Positional
   Nary,        // every child is an operand (CompileBlock)
   Custom,      // the row's compile hook emits everything
 };

@@ -150,7 +150,7 @@ bool CompileConstant(int32_t, const ElementRow& row) {
 }
 
 constexpr Operand kNumber[] = {{Kind::Number}};
-constexpr Operand kTwoNumbers[] = {{Kind::Number}, {Kind::Number}};
+constexpr Operand kVectorXY[] = {{Kind::Number, 888}, {Kind::Number, 889}};
 constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}};
 
 #define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
@@ -204,10 +204,10 @@ const ElementRow kNumberElements[] = {
     FUNCTION(736, BitNot, "bitwise not of the low 32 bits"),
     FUNCTION(738, RotateLeft, "rotated left by one bit"),
     FUNCTION(739, RotateRight, "rotated right by one bit"),
-    {.id = 886, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecVectorLength),
-     .operands = kTwoNumbers, .operandCount = 2, .meaning = "length of the vector (x, y)"},
-    {.id = 887, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecVectorDirection),
-     .operands = kTwoNumbers, .operandCount = 2, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
+    {.id = 886, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorLength),
+     .operands = kVectorXY, .operandCount = 2, .meaning = "length of the vector (x, y)"},
+    {.id = 887, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorDirection),
+     .operands = kVectorXY, .operandCount = 2, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
     {.id = 417, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
      .operands = kThreeNumbers, .operandCount = 3, .meaning = "colour number from red, green, blue in 0 to 1"},
     CONSTANT(105), CONSTANT(113), CONSTANT(114), CONSTANT(115), CONSTANT(116), CONSTANT(117), CONSTANT(118),

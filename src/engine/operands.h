@@ -27,6 +27,14 @@ inline int64_t RoundToInt64(double v) {
   return int64_t(r);
 }
 
+// The low 32 bits of an integral value in two's complement, exact at any
+// magnitude (2^63 and above included); infinities and NaN give 0.
+inline uint32_t Low32BitsOf(double whole) {
+  if (!std::isfinite(whole)) return 0;
+  double r = std::fmod(whole, 4294967296.0);  // exact
+  return uint32_t(r < 0 ? r + 4294967296.0 : r);
+}
+
 inline int32_t ReadInt32Operand() { return RoundToInt32(RunNumber()); }
 inline int64_t ReadInt64Operand() { return RoundToInt64(RunNumber()); }
 // Squares to pixels: the operand times 32, rounded.

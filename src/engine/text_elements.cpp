@@ -106,11 +106,7 @@ void ExecTwoDigits(Text& out) {
 }
 
 void ExecHex8(Text& out) {
-  double v = RunNumber();
-  double r = std::nearbyint(v);
-  // The low 32 bits of the 64-bit integer.
-  int64_t whole = (r >= -9.2e18 && r <= 9.2e18) ? int64_t(r) : INT64_MIN;
-  out = Text::FromHex8(uint32_t(uint64_t(whole)));
+  out = Text::FromHex8(Low32BitsOf(std::nearbyint(RunNumber())));
 }
 
 // Calendar fields of a time value: seconds since 1 January 1601, taken in

@@ -57,14 +57,6 @@ uint8_t ExecUnicodeMode() { return Files.unicodeMode; }
 void ExecSetUnicodeMode() { Files.unicodeMode = RunLogical(); }
 void ExecToggleUnicodeMode() { Files.unicodeMode = !Files.unicodeMode; }
 
-// A logical property used as a command without an operand toggles.
-template <CommandFn kSet, CommandFn kToggle>
-bool CompileLogicalSetting(int32_t index, const ElementRow&) {
-  if (EmitWithOperand(Kind::Logical, index, AsAny(kSet))) return true;
-  EmitItem(AsAny(kToggle));
-  return true;
-}
-
 // ---- Numbers of every width, little-endian.
 
 uint32_t ReadBytes(int n) {
@@ -103,9 +95,7 @@ double ExecReadUint32() { return ReadBytes(4); }
 // (value + 0.5) truncated; negative gives 0, 2^32 and above wrap.
 void ExecWriteUint32() {
   double v = std::trunc(RunNumber() + 0.5);
-  uint32_t w = 0;
-  if (v > 0 && v < 1.8e19) w = uint32_t(uint64_t(v));
-  WriteBytes(w, 4);
+  WriteBytes(v > 0 ? Low32BitsOf(v) : 0, 4);
 }
 
 double ExecReadFloat() {

@@ -22,6 +22,7 @@ void SetConsoleMode(bool on) {
 }
 
 void ExecToggleConsole() { SetConsoleMode(!ConsoleMode); }
+void ExecSetConsole() { SetConsoleMode(RunLogical() != 0); }
 uint8_t ExecConsoleMode() { return ConsoleMode; }
 
 void Write(ConsoleStream stream) {
@@ -46,8 +47,9 @@ void ExecReadLine(Text& out) {
 constexpr Operand kTextOperand[] = {{Kind::Text}};
 
 const ElementRow kConsoleElements[] = {
-    {.id = 576, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecToggleConsole),
-     .meaning = "switch console mode on or off"},
+    {.id = 576, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetConsole),
+     .compile = CompileLogicalSetting<ExecSetConsole, ExecToggleConsole>,
+     .meaning = "set console mode; toggle it without an operand"},
     {.id = 576, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecConsoleMode),
      .meaning = "console mode is on"},
     {.id = 577, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrint),
