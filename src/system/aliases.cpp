@@ -25,7 +25,8 @@ std::string FolderOf(std::string name, std::string& fileName) {
   return cut == std::string::npos ? "" : name.substr(0, cut + 1);
 }
 
-std::string AliasFileOf(const std::string& folder) { return ResolveFileName(folder + "ALIASES.INI"); }
+// The folder is in the program's code page, like every name it gives.
+std::string AliasFileOf(const std::string& folder) { return ResolveFileName(tobik::Text(folder + "ALIASES.INI")); }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

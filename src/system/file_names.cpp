@@ -99,26 +99,49 @@ void SetDefaultDriveDirectory(const std::string& directory) {
   defaultDriveDirectory = directory.empty() ? "." : directory;
 }
 
-std::string ResolveFileName(const std::string& utf8Name) {
+namespace {
+
+// The folders of a name below its drive's root, with "." dropped and ".."
+// going up one folder but never above the root, as on Windows.
+std::string BelowRoot(const std::string& rest) {
+  std::vector<std::string> kept;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t slash = rest.find('/', start);
+    if (slash == std::string::npos) slash = rest.size();
+    std::string part = rest.substr(start, slash - start);
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && part != ".") {
+      kept.push_back(part);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const std::string& k : kept) out += "/" + k;
+  return out;
+}
+
+std::string ResolveUtf8(const std::string& utf8Name) {
   std::string name = utf8Name;
   for (char& c : name)
     if (c == '\\') c = '/';
   std::string path;
   if (name.size() >= 2 && std::isalpha(uint8_t(name[0])) && name[1] == ':') {
-    std::string rest = name.substr(2);
-    while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    path = DriveDirectory(name[0]) + "/" + rest;
+    path = DriveDirectory(name[0]) + BelowRoot(name.substr(2));
   } else if (!name.empty() && name[0] == '/') {
     // The root of the current drive.
-    path = DriveDirectory('C') + name;
+    path = DriveDirectory('C') + BelowRoot(name);
   } else {
     path = name;
   }
   return MatchExisting(path);
 }
 
+}  // namespace
+
 std::string ResolveFileName(const Text& name) {
-  return ResolveFileName(ToUtf8(name.View(), Language.currentCodePage));
+  return ResolveUtf8(ToUtf8(name.View(), Language.currentCodePage));
 }
 
 }  // namespace tobik

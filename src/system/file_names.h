@@ -13,8 +13,8 @@ void SetDriveDirectory(char letter, const std::string& directory);
 // The folder of every drive letter that has none of its own.
 void SetDefaultDriveDirectory(const std::string& directory);
 
-// The path of a program's file name (a text in the current code page).
+// The path of a program's file name (a text in the current code page); the
+// one way from a program's names to paths.
 std::string ResolveFileName(const Text& name);
-std::string ResolveFileName(const std::string& utf8Name);
 
 }  // namespace tobik
