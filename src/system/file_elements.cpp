@@ -132,7 +132,6 @@ void ExecWriteLogical() { WriteByte(RunLogical() ? 1 : 0); }
 // ---- Texts, as bytes or, in Unicode mode, as UTF-16 units.
 
 uint16_t ReadCharacter() { return Files.unicodeMode ? ReadUnit() : ReadByte(); }
-void StepBack() { Files.inputPos -= Files.unicodeMode ? 2 : 1; }
 
 // Characters read so far, as a text of the current code page.
 struct TextCollector {
@@ -180,7 +179,8 @@ void ExecReadLine(Text& out) {
     if (ch == 0) break;
     if (ch == '\r' || ch == '\n') {
       uint16_t pair = ch == '\r' ? '\n' : '\r';
-      if (ReadCharacter() != pair) StepBack();
+      int32_t before = Files.inputPos;
+      if (ReadCharacter() != pair) Files.inputPos = before;
       break;
     }
     c.Add(ch);

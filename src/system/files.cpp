@@ -106,6 +106,10 @@ void SetOutputName(const Text& name) {
 }
 
 uint8_t ReadByte() {
+  if (Files.inputPos >= kPositionLimit) {
+    Files.fileError = true;
+    return 0;
+  }
   int64_t pos = Files.inputPos++;
   if (!OpenInput()) return 0;
   if (!InWindow(pos)) LoadWindow(pos);
@@ -125,7 +129,15 @@ void ReadBlock(void* buffer, int32_t count) {
   if (count <= 0) return;
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t pos = Files.inputPos;
-  Files.inputPos += count;
+  // What lies past the last position reads as zeros with the error flag.
+  int32_t beyond = int32_t(std::max<int64_t>(0, pos + count - kPositionLimit));
+  if (beyond > 0) {
+    std::memset(out + (count - beyond), 0, size_t(beyond));
+    Files.fileError = true;
+    count -= beyond;
+  }
+  Files.inputPos = int32_t(pos + count);
+  if (count == 0) return;
   if (!OpenInput()) {
     std::memset(out, 0, size_t(count));
     return;
@@ -157,6 +169,10 @@ void ReadBlock(void* buffer, int32_t count) {
 }
 
 void WriteByte(uint8_t b) {
+  if (Files.outputPos >= kPositionLimit) {
+    Files.fileError = true;
+    return;
+  }
   int64_t pos = Files.outputPos++;
   if (!OpenOutput()) return;
   int64_t d = pos - output.bufferOffset;

@@ -11,6 +11,9 @@ namespace tobik {
 constexpr int32_t kFileBufferSize = 61440;
 constexpr int32_t kReadBehind = 15360;
 constexpr int32_t kIdleCloseTicks = 10;
+// Positions are signed 32-bit: the last byte a file can have is at
+// kPositionLimit - 1, and a position never passes the limit.
+constexpr int32_t kPositionLimit = INT32_MAX;
 
 struct FileState {
   Text inputName, outputName;
