@@ -8,6 +8,7 @@
 
 #include "engine/text_case.h"
 #include "host/codepage.h"
+#include "host/exit.h"
 #include "host/languages.h"
 #include "host/memory.h"
 
@@ -19,8 +20,8 @@ namespace {
 
 constexpr size_t kHeader = offsetof(TextData, chars);
 
-TextData* NewRecord(int32_t length) {
-  if (length < 0) length = 0;
+TextData* NewRecord(int64_t wanted) {
+  int32_t length = wanted < 0 ? 0 : CheckTextLength(wanted);
   auto* d = static_cast<TextData*>(MemAlloc(kHeader + size_t(length) + 1));
   d->refCount = 1;
   d->length = length;
@@ -39,13 +40,18 @@ void ClampRange(int32_t length, int32_t& position, int32_t& n) {
 
 }  // namespace
 
+int32_t CheckTextLength(int64_t length) {
+  if (length > kMaxTextLength) OutOfMemory();
+  return int32_t(length);
+}
+
 Text::Text() : data_(&EmptyTextData) { ++data_->refCount; }
 
 Text::Text(char c) : Text(&c, c ? 1 : 0) {}
 
 Text::Text(const char* bytes, int32_t count) {
   if (!bytes) count = 0;
-  else if (count < 0) count = int32_t(std::strlen(bytes));
+  else if (count < 0) count = CheckTextLength(int64_t(std::strlen(bytes)));
   if (count == 0) {
     data_ = &EmptyTextData;
     ++data_->refCount;
@@ -93,7 +99,7 @@ void Text::MakeUnique() {
 }
 
 void Text::SetLength(int32_t n) {
-  if (n < 0) n = 0;
+  n = n < 0 ? 0 : CheckTextLength(n);
   MakeUnique();
   if (data_ == &EmptyTextData) {
     if (n == 0) return;
@@ -168,20 +174,21 @@ Text Text::Line(int32_t i) const {
 }
 
 void Text::AppendCString(const char* s) {
-  if (s) AppendBytes(s, int32_t(std::strlen(s)));
+  if (s) AppendBytes(s, CheckTextLength(int64_t(std::strlen(s))));
 }
 
 void Text::AppendBytes(const char* bytes, int32_t count) {
   if (count <= 0) return;
   int32_t old = Length();
+  int32_t length = CheckTextLength(int64_t(old) + count);
   // `bytes` may point into this text, which the reallocation can move.
   if (bytes >= data_->chars && bytes < data_->chars + old) {
     Text keep(*this);
-    SetLength(old + count);
+    SetLength(length);
     std::memcpy(data_->chars + old, keep.Chars() + (bytes - keep.Chars()), size_t(count));
     return;
   }
-  SetLength(old + count);
+  SetLength(length);
   std::memcpy(data_->chars + old, bytes, size_t(count));
 }
 
@@ -258,8 +265,9 @@ int32_t Text::RemoveFileNameChars(int32_t cursor) {
 }
 
 Text Text::Concat(const Text& a, const Text& b) {
-  if (a.Length() + b.Length() == 0) return Text();
-  TextData* d = NewRecord(a.Length() + b.Length());
+  int64_t length = int64_t(a.Length()) + b.Length();
+  if (length == 0) return Text();
+  TextData* d = NewRecord(length);
   std::memcpy(d->chars, a.Chars(), size_t(a.Length()));
   std::memcpy(d->chars + a.Length(), b.Chars(), size_t(b.Length()));
   return Text(d);

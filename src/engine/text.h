@@ -15,12 +15,18 @@ struct TextData {
 
 extern TextData EmptyTextData;
 
+// The longest text there can be; an operation that would make a longer one
+// ends the program as out of memory.
+constexpr int32_t kMaxTextLength = INT32_MAX - 64;
+// `length` when a text can be that long; otherwise the out-of-memory exit.
+int32_t CheckTextLength(int64_t length);
+
 class Text {
  public:
   Text();
   explicit Text(char c);                   // character 0 gives the empty text
   Text(const char* bytes, int32_t count);  // count < 0: up to the zero byte; null: empty
-  explicit Text(std::string_view bytes) : Text(bytes.data(), int32_t(bytes.size())) {}
+  explicit Text(std::string_view bytes) : Text(bytes.data(), CheckTextLength(int64_t(bytes.size()))) {}
   Text(const Text& other) : data_(other.data_) { ++data_->refCount; }
   Text& operator=(const Text& other) {
     Assign(other);

@@ -1,5 +1,9 @@
 #include "host/exit.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +16,49 @@ namespace tobik {
 
 uint32_t ExitCode = 0;
 
+namespace {
+
+constexpr int kMaxExitSteps = 8;
+void (*exitSteps[kMaxExitSteps])();
+int exitStepCount = 0;
+
+volatile sig_atomic_t criticalDepth = 0;
+volatile sig_atomic_t pendingCode = -1;
+
+void RunExitSteps() {
+  for (int i = exitStepCount - 1; i >= 0; --i) exitSteps[i]();
+}
+
+}  // namespace
+
+void AddExitStep(void (*step)()) {
+  for (int i = 0; i < exitStepCount; ++i)
+    if (exitSteps[i] == step) return;
+  if (exitStepCount < kMaxExitSteps) exitSteps[exitStepCount++] = step;
+}
+
+void EnterExitCritical() {
+  criticalDepth = criticalDepth + 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void LeaveExitCritical() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  criticalDepth = criticalDepth - 1;
+  if (criticalDepth == 0 && pendingCode >= 0) ForcedExit(pendingCode);
+}
+
+void ForcedExit(int code) {
+  if (criticalDepth > 0) {
+    pendingCode = code;
+    return;
+  }
+  RunExitSteps();
+  _exit(code);
+}
+
 void Exit(uint32_t code) {
+  RunExitSteps();
   std::fflush(stdout);
   std::fflush(stderr);
   MemTerm();

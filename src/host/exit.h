@@ -17,4 +17,19 @@ extern uint32_t ExitCode;
 // One line on standard error, then exit 251.
 [[noreturn]] void ExitBadProgram(const std::string& what);
 
+// Steps run by every exit, the forced one included, so that services hand
+// over what they still buffer (the program's output file). A step must not
+// allocate and may use only calls that are safe in a signal handler.
+void AddExitStep(void (*step)());
+
+// Services mark the stretches in which their buffers are half changed; a
+// forced end that arrives inside one waits for its end, so that what the
+// exit steps write is whole.
+void EnterExitCritical();
+void LeaveExitCritical();
+
+// Ends the process from a signal handler with `code`: runs the exit steps
+// and leaves at once, or when the open critical stretch ends.
+void ForcedExit(int code);
+
 }  // namespace tobik

@@ -1,10 +1,13 @@
 #include "host/large_stack.h"
 
+#include "host/memory.h"
+
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -21,6 +24,8 @@ namespace {
 // Enough for the deepest trees the compiler takes times the deepest
 // recursion; pages are touched only as far as a program goes.
 constexpr size_t kStackSize = size_t(1) << 30;
+// Below this the usual stack is as good.
+constexpr size_t kSmallestStack = size_t(16) << 20;
 
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
 
@@ -61,22 +66,29 @@ int RunOnLargeStack(int (*body)(int, char**), int argc, char** argv) {
   RaiseStackLimit(argv);
   return body(argc, argv);
 #else
-  void* stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  // Under an address-space limit an eighth of it, so that the memory
+  // manager and the heap keep the most.
+  size_t size = std::min(kStackSize, AddressSpaceLimit() / 8);
+  void* stack = MAP_FAILED;
+  while (size >= kSmallestStack) {
+    stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (stack != MAP_FAILED) break;
+    size /= 2;
+  }
   if (stack == MAP_FAILED) return body(argc, argv);
   // A guard page below: running out faults instead of writing elsewhere.
   mprotect(stack, size_t(sysconf(_SC_PAGESIZE)), PROT_NONE);
   ucontext_t caller, callee;
   getcontext(&callee);
   callee.uc_stack.ss_sp = stack;
-  callee.uc_stack.ss_size = kStackSize;
+  callee.uc_stack.ss_size = size;
   callee.uc_link = &caller;
   pendingBody = body;
   pendingArgc = argc;
   pendingArgv = argv;
   makecontext(&callee, RunPendingBody, 0);
   int result = swapcontext(&caller, &callee) == 0 ? bodyResult : body(argc, argv);
-  munmap(stack, kStackSize);
+  munmap(stack, size);
   return result;
 #endif
 }

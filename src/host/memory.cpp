@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cassert>
 #include <cstdint>
@@ -44,7 +45,7 @@ namespace {
 constexpr uint32_t kPageSize = 4096;
 constexpr uint32_t kRegionSize = 1u << 20;
 constexpr uint32_t kPagesPerRegion = kRegionSize / kPageSize;  // page 0 is the header
-constexpr uint32_t kRegionCount = 1919;
+constexpr uint32_t kMaxRegions = 1919;
 constexpr uint32_t kClassCount = 10;
 constexpr uint32_t kLargestBlock = 4096;
 constexpr uint32_t kNone = 0xFFFFFFFF;
@@ -85,7 +86,8 @@ struct Pool {
 struct Manager {
   bool ready = false;
   uint8_t* base = nullptr;
-  uint8_t regionMap[kRegionCount] = {};
+  uint32_t regionCount = 0;  // regions of the reserved range
+  uint8_t regionMap[kMaxRegions] = {};
   uint32_t freePages = kNone;  // head of the free-page list
   uint32_t spareRegion = kNone;
   uint32_t cursor = 0;
@@ -94,7 +96,7 @@ struct Manager {
 Manager M;
 
 inline bool InArena(const void* p) {
-  return M.base && uintptr_t(p) - uintptr_t(M.base) < uintptr_t(kRegionCount) * kRegionSize;
+  return M.base && uintptr_t(p) - uintptr_t(M.base) < uintptr_t(M.regionCount) * kRegionSize;
 }
 inline uint32_t OffsetOf(const void* p) { return uint32_t(static_cast<const uint8_t*>(p) - M.base); }
 inline uint8_t* At(uint32_t offset) { return M.base + offset; }
@@ -197,9 +199,9 @@ void PushFreePage(uint32_t page) {
 // ---- Regions.
 
 bool ReserveRegion() {
-  for (uint32_t tries = 0; tries < kRegionCount; ++tries) {
+  for (uint32_t tries = 0; tries < M.regionCount; ++tries) {
     uint32_t r = M.cursor;
-    M.cursor = M.cursor + 1 == kRegionCount ? 0 : M.cursor + 1;
+    M.cursor = M.cursor + 1 == M.regionCount ? 0 : M.cursor + 1;
     if (M.regionMap[r]) continue;
     uint8_t* start = M.base + size_t(r) * kRegionSize;
     if (!Commit(start, kPageSize)) continue;
@@ -297,20 +299,36 @@ PageDescriptor* LiveBlock(uint32_t offset) {
 
 }  // namespace
 
+size_t AddressSpaceLimit() {
+  rlimit rl;
+  if (getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return size_t(rl.rlim_cur);
+}
+
 bool MemInit() {
   if (M.ready) return true;
-  void* range = mmap(nullptr, size_t(kRegionCount) * kRegionSize, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // The whole range where the address space allows it; under a limit a
+  // quarter of it, leaving the rest to the heap and the stack; smaller
+  // ranges when even that cannot be had.
+  size_t budget = AddressSpaceLimit() / 4 / kRegionSize;
+  uint32_t regions = budget < kMaxRegions ? uint32_t(budget > 0 ? budget : 1) : kMaxRegions;
+  void* range = MAP_FAILED;
+  for (; regions >= 1; regions /= 2) {
+    range = mmap(nullptr, size_t(regions) * kRegionSize, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range != MAP_FAILED) break;
+  }
   if (range == MAP_FAILED) return false;
   M = Manager();
   M.base = static_cast<uint8_t*>(range);
+  M.regionCount = regions;
   // The heap holds only the large blocks now; without the small ones in
   // between, its top would be handed back and faulted in again on every
   // swing. Keep up to 8 MB of free top, as the pools keep their pages.
   mallopt(M_TRIM_THRESHOLD, 8 << 20);
   for (uint32_t c = 0; c < kClassCount; ++c) M.pools[c] = {8u << c, (8u << c) - 1, 0, kNone};
   if (!ReserveRegion()) {
-    munmap(range, size_t(kRegionCount) * kRegionSize);
+    munmap(range, size_t(regions) * kRegionSize);
     M.base = nullptr;
     return false;
   }
@@ -426,7 +444,7 @@ size_t MemBlockSize(const void* block) {
 
 MemStats MemGetStats() {
   MemStats s;
-  for (uint32_t r = 0; r < kRegionCount; ++r) {
+  for (uint32_t r = 0; r < M.regionCount; ++r) {
     if (!M.regionMap[r]) continue;
     ++s.regions;
     s.committedPages += HeaderOf(r)->committedPages;

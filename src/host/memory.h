@@ -16,6 +16,9 @@ void MemFree(void* block);
 // while they are within four times the new size.
 void* MemRealloc(void* block, size_t size);
 
+// The address space the process may map (SIZE_MAX without a limit).
+size_t AddressSpaceLimit();
+
 // For tests and benchmarks.
 size_t MemBlockSize(const void* block);
 bool MemIsPoolBlock(const void* block);

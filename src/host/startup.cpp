@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/calls.h"
 #include "engine/compiler.h"
@@ -15,9 +16,21 @@
 #include "host/memory.h"
 #include "program/loader.h"
 #include "system/file_names.h"
+#include "system/files.h"
 #include "ui/console.h"
 
 namespace tobik {
+
+namespace {
+
+// The C++ library's allocations (vectors of the compiler, ...) end the
+// same way as the runtime's own.
+void OutOfMemoryInLibrary() {
+  std::set_new_handler(nullptr);
+  OutOfMemory();
+}
+
+}  // namespace
 
 Text CommandLineText;
 Text ExePathText;
@@ -86,7 +99,10 @@ void StartUp(const StartOptions& options) {
   Language.startupRow = ChooseStartupRow(configured, LocaleLanguageId());
   SelectLanguage(Language.startupRow);
   if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
-  if (!MemInit()) Exit(kExitNoMemory);
+  if (!MemInit()) OutOfMemory();
+  std::set_new_handler(OutOfMemoryInLibrary);
+  AddExitStep(CloseFilesAtExit);
+  PlatformSetForcedEnd(ForcedExit);
   // The timer runs at the tick the language counts with (1/18.2 second).
   TimerInterval_ms = 55;
   LocalTime now = PlatformLocalTime();

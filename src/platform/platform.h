@@ -54,6 +54,10 @@ bool PlatformTimerDue();
 Message PlatformNextMessage(bool block);
 // Posts the quit message (also from signal handlers).
 void PlatformPostQuit();
+// A program that does not take the quit message soon after a signal is
+// ended by `end` (called in a signal handler, with 128 + the signal);
+// without one the process ends at once.
+void PlatformSetForcedEnd(void (*end)(int code));
 
 // The user's local time.
 struct LocalTime {

@@ -6,6 +6,7 @@
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
+#include "host/exit.h"
 #include "system/aliases.h"
 #include "system/files.h"
 
@@ -138,8 +139,13 @@ struct TextCollector {
   std::u16string units;
   std::string bytes;
   void Add(uint16_t c) {
+    if (units.size() + bytes.size() >= size_t(kMaxTextLength)) OutOfMemory();
     if (Files.unicodeMode) units += char16_t(c);
     else bytes += char(c);
+  }
+  void AddBytes(const uint8_t* p, int32_t n) {
+    if (bytes.size() + size_t(n) > size_t(kMaxTextLength)) OutOfMemory();
+    bytes.append(reinterpret_cast<const char*>(p), size_t(n));
   }
   Text Done() const {
     return Files.unicodeMode ? Text::FromWide(units.data(), int32_t(units.size())) : Text(bytes);
@@ -160,9 +166,30 @@ void WriteCharacter(uint16_t c) {
   else WriteByte(uint8_t(c));
 }
 
+// Collects characters up to the first for which `ends` holds, which is read
+// too and returned; 0 (which always ends) at the end of the file.
+template <class Ends>
+uint16_t ReadUntil(TextCollector& c, Ends ends) {
+  // Bytes are taken a buffered stretch at a time.
+  while (!Files.unicodeMode) {
+    const uint8_t* p;
+    int32_t n = PeekInput(p);
+    int32_t i = 0;
+    while (i < n && p[i] != 0 && !ends(p[i])) ++i;
+    c.AddBytes(p, i);
+    SkipInput(i);
+    if (i < n || n == 0) break;
+  }
+  for (;;) {
+    uint16_t ch = ReadCharacter();
+    if (ch == 0 || ends(ch)) return ch;
+    c.Add(ch);
+  }
+}
+
 void ExecReadZeroText(Text& out) {
   TextCollector c;
-  for (uint16_t ch; (ch = ReadCharacter()) != 0;) c.Add(ch);
+  ReadUntil(c, [](uint16_t) { return false; });
   out = c.Done();
 }
 void ExecWriteZeroText() {
@@ -174,16 +201,11 @@ void ExecWriteZeroText() {
 // CR, LF, CR LF and LF CR all end a line.
 void ExecReadLine(Text& out) {
   TextCollector c;
-  for (;;) {
-    uint16_t ch = ReadCharacter();
-    if (ch == 0) break;
-    if (ch == '\r' || ch == '\n') {
-      uint16_t pair = ch == '\r' ? '\n' : '\r';
-      int32_t before = Files.inputPos;
-      if (ReadCharacter() != pair) Files.inputPos = before;
-      break;
-    }
-    c.Add(ch);
+  uint16_t ch = ReadUntil(c, [](uint16_t ch) { return ch == '\r' || ch == '\n'; });
+  if (ch != 0) {
+    uint16_t pair = ch == '\r' ? '\n' : '\r';
+    int32_t before = Files.inputPos;
+    if (ReadCharacter() != pair) Files.inputPos = before;
   }
   out = c.Done();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/exit.h"
 #include "host/memory.h"
 #include "platform/platform_files.h"
 #include "system/file_names.h"
@@ -23,6 +24,15 @@ Slot input, output;
 
 void Touch() { Files.closeCountdown = kIdleCloseTicks; }
 
+// The output buffer and its counts change together: a forced end waits
+// until they agree again.
+struct OutputChange {
+  OutputChange() { EnterExitCritical(); }
+  ~OutputChange() { LeaveExitCritical(); }
+  OutputChange(const OutputChange&) = delete;
+  OutputChange& operator=(const OutputChange&) = delete;
+};
+
 uint8_t* Buffer(Slot& s) {
   if (!s.buffer) s.buffer = static_cast<uint8_t*>(MemAlloc(kFileBufferSize));
   return s.buffer;
@@ -38,6 +48,7 @@ bool OpenInput() {
 }
 
 bool OpenOutput() {
+  OutputChange change;
   Touch();
   if (output.handle != kNoFile) return true;
   output.handle = PlatformOpenFile(ResolveFileName(Files.outputName), true);
@@ -64,12 +75,14 @@ bool InWindow(int64_t pos) {
 }  // namespace
 
 void FlushOutput() {
+  OutputChange change;
   if (output.handle == kNoFile || output.bufferCount == 0) return;
   if (!PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset)) Files.fileError = true;
   output.bufferCount = 0;
 }
 
 void CloseFiles() {
+  OutputChange change;
   if (input.handle != kNoFile) {
     PlatformCloseFile(input.handle);
     input.handle = kNoFile;
@@ -119,6 +132,17 @@ uint8_t ReadByte() {
   }
   return input.buffer[pos - input.bufferOffset];
 }
+
+int32_t PeekInput(const uint8_t*& bytes) {
+  int64_t pos = Files.inputPos;
+  if (pos >= kPositionLimit || !OpenInput()) return 0;
+  if (!InWindow(pos)) LoadWindow(pos);
+  if (!InWindow(pos)) return 0;
+  bytes = input.buffer + (pos - input.bufferOffset);
+  return int32_t(std::min<int64_t>(input.bufferOffset + input.bufferCount, kPositionLimit) - pos);
+}
+
+void SkipInput(int32_t n) { Files.inputPos += n; }
 
 uint16_t ReadUnit() {
   uint16_t lo = ReadByte();
@@ -173,6 +197,7 @@ void WriteByte(uint8_t b) {
     Files.fileError = true;
     return;
   }
+  OutputChange change;
   int64_t pos = Files.outputPos++;
   if (!OpenOutput()) return;
   int64_t d = pos - output.bufferOffset;
@@ -217,7 +242,17 @@ int64_t InputFileSize() {
   return size;
 }
 
+void CloseFilesAtExit() {
+  if (output.handle != kNoFile && output.bufferCount > 0)
+    PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset);
+  if (output.handle != kNoFile) PlatformCloseFile(output.handle);
+  if (input.handle != kNoFile) PlatformCloseFile(input.handle);
+  output.handle = input.handle = kNoFile;
+  output.bufferCount = input.bufferCount = 0;
+}
+
 void SetOutputFileSize(int64_t size) {
+  OutputChange change;
   if (!OpenOutput()) return;
   FlushOutput();
   if (!PlatformSetFileSize(output.handle, size < 0 ? 0 : size)) Files.fileError = true;

@@ -31,12 +31,20 @@ void SetOutputName(const Text& name);
 uint8_t ReadByte();
 uint16_t ReadUnit();
 void ReadBlock(void* buffer, int32_t count);
+// For readers that scan: the input bytes buffered from InputPos on (none at
+// the end of the file or after a failure, which the next ReadByte reports),
+// and moving InputPos past n of them.
+int32_t PeekInput(const uint8_t*& bytes);
+void SkipInput(int32_t n);
 void WriteByte(uint8_t b);
 void WriteUnit(uint16_t u);
 void WriteWord(uint32_t w);
 void WriteBlock(const void* buffer, int32_t count);
 
 void CloseFiles();
+// For every way the process ends, also from a signal handler: writes what
+// the output buffer holds and closes both files, without allocating.
+void CloseFilesAtExit();
 void FlushOutput();
 bool InputIsRealFile();
 // Size of the input file (0 and FileError on failure); output flushed first.

@@ -34,13 +34,16 @@ int64_t Now_ms() {
 // it has this long to take the message, and a second signal ends it at once.
 constexpr unsigned kQuitGrace_s = 3;
 std::atomic<int> quitSignal{0};  // the signal that asked to quit, until taken
+void (*forcedEnd)(int code) = nullptr;
 
 void OnDeadline(int) {
   static const char kMessage[] = "tobik: the program did not stop when asked; ended\n";
   ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   (void)ignored;
   int sig = quitSignal.load();
-  _exit(128 + (sig ? sig : SIGTERM));
+  int code = 128 + (sig ? sig : SIGTERM);
+  if (forcedEnd) forcedEnd(code);  // returns when the end must wait a moment
+  else _exit(code);
 }
 
 void OnSignal(int sig) {
@@ -64,7 +67,12 @@ void SleepUntil(int64_t when_ms) {
 
 }  // namespace
 
+void PlatformSetForcedEnd(void (*end)(int code)) { forcedEnd = end; }
+
 void InstallQuitSignals() {
+  // A reader that went away (tobik run prog | head) is a console write
+  // error, which the program does not see, not the end of the run.
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction sa = {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
