@@ -62,7 +62,10 @@ const ElementRow kConsoleElements[] = {
 
 }  // namespace
 
-void RegisterConsoleElements() { RegisterElements(kConsoleElements); }
+void RegisterConsoleElements() {
+  RegisterElements(kConsoleElements);
+  NameExecutor(AsAny(ExecToggleConsole), "console");
+}
 
 void ResetConsole() { ConsoleMode = false; }
 
