@@ -13,7 +13,9 @@
 #include "host/exit.h"
 #include "host/large_stack.h"
 #include "host/startup.h"
+#include "platform/platform_files.h"
 #include "program/locate.h"
+#include "program/program_image.h"
 #include "tools/program_text.h"
 
 using namespace tobik;
@@ -47,23 +49,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error) {
-  std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && executable) ok = chmod(temp.c_str(), 0755) == 0;
-  // Written next to the target and renamed, so that a failed write leaves
-  // any old file as it was.
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
-  }
-  return ok;
+  return PlatformReplaceFile(path, std::string_view(static_cast<const char*>(data), size), executable, error);
 }
 
 // The program file of whatever the user named: text, executable or file.
@@ -92,6 +78,13 @@ bool LocatePacked(const std::string& source, std::vector<uint8_t>& bytes, std::s
 int Fail(const std::string& what) {
   std::fprintf(stderr, "tobik: %s\n", what.c_str());
   return 1;
+}
+
+// A program that is missing or cannot be read as one: the exit code of a
+// run of it.
+int FailProgram(const std::string& what) {
+  std::fprintf(stderr, "tobik: %s\n", what.c_str());
+  return kExitBadProgram;
 }
 
 [[noreturn]] void RunProgram(StartOptions& options) { StartUp(options); }
@@ -156,11 +149,8 @@ int CmdAsm(int argc, char** argv) {
   if (out.empty()) out = (EndsWith(in, ".tobs") ? in.substr(0, in.size() - 5) : in) + ".tob";
   std::vector<uint8_t> raw, file;
   std::string error;
-  if (!ReadWholeFile(in, raw, error)) return Fail(error);
-  if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
+  if (!ReadWholeFile(in, raw, error)) return FailProgram(error);
+  if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) return FailProgram(error);
   if (!WriteFile(out, file.data(), file.size(), false, error)) return Fail(error);
   return 0;
 }
@@ -177,14 +167,14 @@ int CmdDisasm(int argc, char** argv) {
   if (in.empty()) return Fail(std::string("disasm needs a program\n") + kUsage);
   std::vector<uint8_t> file;
   std::string error, text;
-  if (!LoadProgramSource(in, file, error)) return Fail(error);
+  if (!LoadProgramSource(in, file, error)) return FailProgram(error);
   if (items) {
     // The compiled items, as the runtime would run them.
     ProgramBytes = file;
-    if (!PrepareProgram(error)) return Fail(in + ": bad program file: " + error);
+    if (!PrepareProgram(error)) return FailProgram(in + ": bad program file: " + error);
     text = ListItems();
   } else if (!DisassembleProgram(file, text, error)) {
-    return Fail(in + ": bad program file: " + error);
+    return FailProgram(in + ": bad program file: " + error);
   }
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -204,7 +194,12 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   if (in.empty() || out.empty()) return Fail(std::string("pack needs a program and -o NAME\n") + kUsage);
   std::vector<uint8_t> program, runtime;
   std::string error;
-  if (!LoadProgramSource(in, program, error)) return Fail(error);
+  if (!LoadProgramSource(in, program, error)) return FailProgram(error);
+  // A copy that would only fail when started is not made.
+  ProgramImage image;
+  ProgramError programError;
+  if (!OpenProgramImage(program.data(), program.size(), image, programError))
+    return FailProgram(in + ": bad program file: " + programError.message);
   if (!ReadWholeFile(self, runtime, error)) return Fail(error);
   std::vector<uint8_t> packed = PackProgram(runtime, program);
   if (!WriteFile(out, packed.data(), packed.size(), true, error)) return Fail(error);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tobik {
@@ -24,6 +25,12 @@ bool PlatformPathExists(const std::string& path);
 // The names in a directory (without "." and ".."); false when it cannot be read.
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names);
 bool PlatformReadWholeFile(const std::string& path, std::string& bytes);
-bool PlatformWriteWholeFile(const std::string& path, const std::string& bytes);
+// Makes `bytes` the content of what `path` names. A regular file (or none)
+// is replaced whole by a new file written beside it, keeping the old
+// file's mode (else 0666, or 0777 with `executable`, less the umask);
+// symbolic links are followed; anything else (a FIFO, a device) is written
+// in place. False with the reason on failure, which leaves an old file as it
+// was.
+bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error);
 
 }  // namespace tobik

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform_files.h"
 
@@ -86,15 +87,73 @@ bool PlatformReadWholeFile(const std::string& path, std::string& bytes) {
   return ok;
 }
 
-bool PlatformWriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What a chain of symbolic links ends at (which need not exist).
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0 || size_t(n) >= buf.size()) break;
+    std::string to(buf.data(), size_t(n));
+    path = to[0] == '/' ? to : DirectoryOf(path) + "/" + to;
+  }
+  return path;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error) {
+  auto fail = [&](const std::string& what) {
+    error = "cannot write " + path + ": " + what + ": " + std::strerror(errno);
+    return false;
+  };
+  std::string target = FollowLinks(path);
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return fail("open");
+    bool ok = WriteAll(fd, bytes);
+    return (close(fd) == 0 && ok) || fail("write");
+  }
+  mode_t mode;
+  if (exists) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = (executable ? 0777 : 0666) & ~mask;
+  }
+  size_t slash = target.find_last_of('/');
+  std::string temp = DirectoryOf(target) + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return fail("create a file beside it");
+  bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
+  int saved = errno;
+  unlink(temp.c_str());
+  errno = saved;
+  return fail("write");
 }
 
 }  // namespace tobik

@@ -21,6 +21,14 @@ double ReadF64(const uint8_t* p) {
 
 namespace {
 
+// a * b * c, or UINT64_MAX when that does not fit in 64 bits: a size that
+// large never fits in a file.
+uint64_t SizeOf(uint64_t a, uint64_t b, uint64_t c = 1) {
+  uint64_t ab, abc;
+  if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc)) return UINT64_MAX;
+  return abc;
+}
+
 // Walks the records of one section; every read is checked against the end
 // of the section, which itself lies inside the file.
 class SectionReader {
@@ -74,7 +82,7 @@ bool ReadTrees(ProgramImage& image, ProgramError& error) {
   for (int s = kSecGlobal; s <= kSecProgram; ++s) {
     const SectionInfo& info = image.sections[s];
     SectionReader r(image, s, error);
-    if (!r.Need(uint64_t(info.count) * sizeof(ProgItem), "the records run past the end of the section"))
+    if (!r.Need(SizeOf(info.count, sizeof(ProgItem)), "the records run past the end of the section"))
       return false;
     auto& tree = image.trees[s - kSecGlobal];
     tree.resize(info.count);
@@ -99,7 +107,7 @@ bool ReadTexts(ProgramImage& image, ProgramError& error) {
   uint32_t blocks = info.extra[1];
   SectionReader r(image, kSecText, error);
   // Each block holds every text; a text costs at least its 4-byte length.
-  if (blocks > 0 && !r.Need(uint64_t(blocks) * (8 + uint64_t(info.count) * 4),
+  if (blocks > 0 && !r.Need(SizeOf(blocks, 8 + uint64_t(info.count) * 4),
                             "the language blocks cannot fit in the section"))
     return false;
   if (blocks == 0 && info.count > image.size)
@@ -130,7 +138,7 @@ template <class ReadOne>
 bool ReadRecords(ProgramImage& image, int s, uint32_t minBytes, ProgramError& error, ReadOne readOne) {
   SectionReader r(image, s, error);
   uint32_t count = image.sections[s].count;
-  if (!r.Need(uint64_t(count) * minBytes, "more records than the section can hold")) return false;
+  if (!r.Need(SizeOf(count, minBytes), "more records than the section can hold")) return false;
   auto& recs = image.records[s];
   recs.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -153,7 +161,7 @@ bool ReadMaps(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecMap, 8, error, [](SectionReader& r) {
     uint32_t w, h;
     return r.U32(w, "map size is cut off") && r.U32(h, "map size is cut off") &&
-           r.Skip(uint64_t(w) * h * 8, "map squares run past the end of the section");
+           r.Skip(SizeOf(w, h, 8), "map squares run past the end of the section");
   });
 }
 
@@ -169,9 +177,9 @@ bool ReadSprites(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecSprite, 32, error, [&image](SectionReader& r) {
     if (!r.Need(32, "sprite header is cut off")) return false;
     const uint8_t* p = image.At(uint32_t(r.pos()));
-    uint64_t pictures = uint64_t(ReadU32(p)) * ReadU32(p + 4);
+    uint64_t pictures = SizeOf(ReadU32(p), ReadU32(p + 4));
     r.Skip(32, "");
-    if (!r.Need(pictures * 4, "sprite pictures run past the end of the section")) return false;
+    if (!r.Need(SizeOf(pictures, 4), "sprite pictures run past the end of the section")) return false;
     for (uint64_t k = 0; k < pictures; ++k) {
       uint32_t n;
       if (!r.U32(n, "sprite picture byte count is cut off") ||
@@ -241,7 +249,7 @@ bool OpenProgramImage(const uint8_t* data, size_t size, ProgramImage& image, Pro
     offset += info.size;
   }
   SectionReader reals(image, kSecReal, error);
-  if (!reals.Need(uint64_t(image.Count(kSecReal)) * 8, "more numbers than the section holds")) return false;
+  if (!reals.Need(SizeOf(image.Count(kSecReal), 8), "more numbers than the section holds")) return false;
   SectionReader bools(image, kSecBool, error);
   if (!bools.Need(image.Count(kSecBool), "more logical values than the section holds")) return false;
   return ReadTrees(image, error) && ReadTexts(image, error) && ReadCounted(image, kSecPicture, error) &&

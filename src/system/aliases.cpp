@@ -161,7 +161,8 @@ void SetOutputAlias(const Text& alias) {
   IniFile ini;
   ini.Load(path);
   ini.Set(SectionOf(Language.currentId), fileName, std::string(value.View()).substr(0, kMaxAlias));
-  if (!PlatformWriteWholeFile(path, ini.Text())) Files.fileError = true;
+  std::string error;
+  if (!PlatformReplaceFile(path, ini.Text(), false, error)) Files.fileError = true;
 }
 
 }  // namespace tobik

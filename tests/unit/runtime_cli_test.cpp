@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "program/locate.h"
+#include "program/program_image.h"
 #include "test_support.h"
 
 namespace tobik {
@@ -35,12 +36,26 @@ TEST(RuntimeCli, BadProgramFilesExit251WithOneLine) {
   truncated.resize(good.size() - 10);
   auto badCount = good;
   badCount[16 + 32 * 4 + 4] = 200;  // PROGRAM count
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  // Counts whose product wraps a 64-bit check around to a small size.
+  auto textBlocks = good;
+  put32(textBlocks, 16 + 32 * 7 + 4, 0xFFFFFFFE);   // TEXT count
+  put32(textBlocks, 16 + 32 * 7 + 20, 0x40000000);  // language blocks
+  auto withMap = Assemble("global\n  map m\n" + std::string(kHello));
+  uint32_t mapOffset = 528;
+  for (int s = 0; s < 10; ++s) mapOffset += ReadU32(&withMap[16 + 32 * size_t(s)]);
+  put32(withMap, mapOffset, 0x80000000);
+  put32(withMap, mapOffset + 4, 0x40000000);
   const Case cases[] = {
       {"499 bytes", std::vector<uint8_t>(499, 'T'), "at least 500"},
       {"wrong magic", std::vector<uint8_t>(600, 'x'), "\"TOB\" or \"REL\""},
       {"wrong version", wrongVersion, "format version 2"},
       {"truncated", truncated, "past the end of the file"},
       {"count out of range", badCount, "section PROGRAM"},
+      {"text blocks times texts wrap", textBlocks, "section TEXT"},
+      {"map squares wrap", withMap, "section MAP, record 0"},
   };
   for (const Case& c : cases) {
     std::string path = TempPath("bad.tob");
@@ -50,6 +65,13 @@ TEST(RuntimeCli, BadProgramFilesExit251WithOneLine) {
     EXPECT_EQ(code, 251) << c.what << ": " << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what << ": " << out;
+    // The tools refuse it the same way.
+    for (const std::string& tool : {std::string("disasm"), std::string("disasm --items"), "pack -o " + TempPath("packed")}) {
+      std::string toolOut;
+      int toolCode = RunCommand(std::string(TOBIK_BINARY) + " " + tool + " '" + path + "' 2>&1", toolOut);
+      EXPECT_EQ(toolCode, 251) << tool << ", " << c.what << ": " << toolOut;
+      EXPECT_NE(toolOut.find(c.message), std::string::npos) << tool << ", " << c.what << ": " << toolOut;
+    }
     std::remove(path.c_str());
   }
   int code;
@@ -157,6 +179,53 @@ TEST(RuntimeCli, DeepExpressionsInDeepRecursion) {
   EXPECT_EQ(RunTobik(path, code, "", "ulimit -S -s 8192; "), std::to_string(depth * levels));
   EXPECT_EQ(code, 0);
   std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace tobik
+
+namespace tobik {
+namespace {
+
+// What the tools write goes to what the name stands for: a file beside it
+// with the name plus ".tmp" stays, a symbolic link keeps pointing at the
+// file it names (which gets the output), and a FIFO or device is written
+// in place instead of being replaced by a regular file.
+TEST(RuntimeCli, ToolsWriteToWhatIsThere) {
+  std::string dir = TempPath("outputs");
+  std::string ignored;
+  RunCommand("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", ignored);
+  std::string source = dir + "/p.tobs";
+  std::string text(kHello);
+  WriteBytes(source, std::vector<uint8_t>(text.begin(), text.end()));
+  std::string bin = std::string("'") + TOBIK_BINARY + "'";
+  auto run = [&](const std::string& command) {
+    std::string out;
+    int code = RunCommand("cd '" + dir + "' && " + command + " 2>&1", out);
+    EXPECT_EQ(code, 0) << command << ": " << out;
+    return out;
+  };
+  // A stranger's file NAME.tmp survives.
+  run("echo keep > p.tob.tmp && " + bin + " asm p.tobs -o p.tob && cat p.tob.tmp");
+  EXPECT_EQ(run("cat p.tob.tmp"), "keep\n");
+  // A link keeps linking; its target gets the program.
+  run("ln -s p.tob link.tob && " + bin + " disasm link.tob -o p.txt && ln -sf p.txt link.txt && " + bin +
+      " disasm p.tob -o link.txt");
+  EXPECT_EQ(run("test -L link.txt && readlink link.txt"), "p.txt\n");
+  EXPECT_EQ(run("head -c 4 p.txt"), "lang");
+  // A FIFO is written into, and stays a FIFO.
+  run("mkfifo pipe && (cat pipe > from_pipe &) && " + bin + " disasm p.tob -o pipe && sleep 0.2 && test -p pipe");
+  EXPECT_EQ(run("head -c 4 from_pipe"), "lang");
+  // Nothing beside the targets but what was there and what was asked for.
+  EXPECT_EQ(run("ls -A"), "from_pipe\nlink.tob\nlink.txt\np.tob\np.tob.tmp\np.tobs\np.txt\npipe\n");
+  // The mode of a replaced file stays.
+  run("chmod 640 p.tob && " + bin + " asm p.tobs -o p.tob");
+  EXPECT_EQ(run("stat -c %a p.tob"), "640\n");
+  // pack makes no copy of a file that is not a program.
+  std::string out;
+  EXPECT_EQ(RunCommand("cd '" + dir + "' && " + bin + " pack p.tob.tmp -o app 2>&1", out), 251) << out;
+  EXPECT_EQ(run("ls app 2>/dev/null; true"), "");
+  RunCommand("rm -rf '" + dir + "'", ignored);
 }
 
 }  // namespace
