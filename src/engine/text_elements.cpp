@@ -7,7 +7,6 @@
 #include "engine/number_text.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
-#include "host/startup.h"
 
 namespace tobik {
 
@@ -56,10 +55,7 @@ void ExecFirstOperand(Text& out) { RunText(out); }
 void ExecCommandLine(Text& out) { out = CommandLineText; }
 void ExecExePath(Text& out) { out = ExePathText; }
 
-void ExecCommandLineWord(Text& out) {
-  int32_t k = ReadInt32Operand();
-  out = Text(CommandLineWord(CommandLineText.View(), k));
-}
+void ExecCommandLineWord(Text& out) { out = CommandLineWordText(ReadInt32Operand()); }
 
 void ExecLeft(Text& out) {
   Text t = ReadText();

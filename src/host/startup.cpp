@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/calls.h"
+#include "engine/command_line.h"
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
 #include "engine/fusion.h"
@@ -32,8 +33,6 @@ void OutOfMemoryInLibrary() {
 
 }  // namespace
 
-Text CommandLineText;
-Text ExePathText;
 std::vector<uint8_t> ProgramBytes;
 
 bool ParseLanguageSetting(const std::string& value, uint32_t& id) {
@@ -43,23 +42,6 @@ bool ParseLanguageSetting(const std::string& value, uint32_t& id) {
   if (*end || v > 0xFFFFFFFFull || value[0] == '-' || value[0] == '+' || value[0] == ' ') return false;
   id = uint32_t(v);
   return true;
-}
-
-std::string JoinCommandLine(const std::vector<std::string>& words) {
-  std::string line;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (i) line += ' ';
-    bool quote = w.empty() || w.find_first_of(" \t\"") != std::string::npos;
-    if (!quote) {
-      line += w;
-      continue;
-    }
-    line += '"';
-    for (char c : w) line += c == '"' ? std::string("\"\"") : std::string(1, c);
-    line += '"';
-  }
-  return line;
 }
 
 bool PrepareProgram(std::string& error) {
@@ -113,8 +95,12 @@ void StartUp(const StartOptions& options) {
   FromUtf8Lossy(options.exePath, Language.currentCodePage, bytes);
   ExePathText = Text(bytes);
   BuildFactorialTable();
-  FromUtf8Lossy(JoinCommandLine(options.words), Language.currentCodePage, bytes);
-  CommandLineText = Text(bytes);
+  std::vector<std::string> words;
+  for (const std::string& w : options.words) {
+    FromUtf8Lossy(w, Language.currentCodePage, bytes);
+    words.push_back(bytes);
+  }
+  SetCommandLine(words);
   std::string error;
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);

@@ -27,8 +27,6 @@ struct StartOptions {
   uint32_t randomSeed = 0;
 };
 
-extern Text CommandLineText;
-extern Text ExePathText;
 
 // The parts of the program file that the runtime reads, owned for the run.
 extern std::vector<uint8_t> ProgramBytes;
@@ -38,8 +36,6 @@ extern std::vector<uint8_t> ProgramBytes;
 // The value of the language setting: decimal, or hexadecimal with 0x.
 // False for anything else.
 bool ParseLanguageSetting(const std::string& value, uint32_t& id);
-// The command line as one text: words with blanks or quotes are quoted.
-std::string JoinCommandLine(const std::vector<std::string>& words);
 // Opens, loads and compiles program bytes; false with the reason.
 bool PrepareProgram(std::string& error);
 // Runs the compiled program from its entry until it returns.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/command_line.h"
-#include "host/startup.h"
+#include "host/startup.h"  // ParseLanguageSetting
 
 namespace tobik {
 namespace {
@@ -15,9 +15,19 @@ TEST(CommandLine, Words) {
 }
 
 TEST(CommandLine, JoinedWordsSplitBackTheSame) {
-  std::vector<std::string> words = {"prog", "plain", "two words", "quo\"te", "tab\there"};
-  std::string line = JoinCommandLine(words);
-  for (size_t k = 0; k < words.size(); ++k) EXPECT_EQ(CommandLineWord(line, int32_t(k)), words[k]) << line;
+  // Quotes next to the quotes that group a word, words of quotes only,
+  // and an empty word at the end.
+  const std::vector<std::vector<std::string>> cases = {
+      {"prog", "plain", "two words", "quo\"te", "tab\there", "line\nbreak"},
+      {"prog", "\"", "\"\"", "\" a", "a \"", "\" \"", "\"\"\" x", "\x01"},
+      {"prog", "\xE9t\xE9 \x80", ""},
+      {""},
+  };
+  for (const auto& words : cases) {
+    std::string line = JoinCommandLine(words);
+    for (size_t k = 0; k < words.size(); ++k) EXPECT_EQ(CommandLineWord(line, int32_t(k)), words[k]) << line;
+    EXPECT_EQ(CommandLineWord(line, int32_t(words.size())), "") << line;
+  }
 }
 
 TEST(LanguageSetting, Values) {
