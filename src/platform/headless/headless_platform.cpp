@@ -2,6 +2,7 @@
 #include <sys/time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -48,10 +49,13 @@ void PlatformConsoleWrite(ConsoleStream stream, std::string_view utf8) {
 bool PlatformConsoleReadLine(std::string& utf8) {
   std::fflush(stdout);
   utf8.clear();
-  char buf[8192];
-  if (!std::fgets(buf, sizeof buf, stdin)) return false;
-  utf8 = buf;
-  return true;
+  // The whole line, zero bytes included, so that no character is split.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n = getline(&line, &capacity, stdin);
+  if (n > 0) utf8.assign(line, size_t(n));
+  std::free(line);
+  return n > 0;
 }
 
 LocalTime PlatformLocalTime() {
