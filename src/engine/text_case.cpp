@@ -1,8 +1,9 @@
 #include "engine/text_case.h"
 
+#include <unicode/ucol.h>
+
 #include <clocale>
 #include <cstring>
-#include <cwchar>
 #include <cwctype>
 #include <locale.h>
 #include <map>
@@ -30,19 +31,6 @@ locale_t UnicodeLocale() {
   return loc;
 }
 
-// The user's collation, from the locale settings; the code point order
-// of the C locale where that locale is not installed.
-locale_t CollationLocale() {
-  static locale_t loc = [] {
-    const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG")};
-    for (const char* n : names)
-      if (n && *n)
-        if (locale_t l = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, n, nullptr)) return l;
-    return newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  }();
-  return loc;
-}
-
 const CaseTables& TablesOf(uint32_t codePage) {
   static std::map<uint32_t, CaseTables> cache;
   auto it = cache.find(codePage);
@@ -66,16 +54,29 @@ const CaseTables& TablesOf(uint32_t codePage) {
   return t;
 }
 
-std::wstring ToWchar(const Text& t) {
+// ICU's collator of the current language, the same on every machine (the
+// system's collation depends on the locales installed). Null where ICU
+// has none, which leaves the order of the characters' codes.
+UCollator* CurrentCollator() {
+  static UCollator* collators[kLanguageRows] = {};
+  static bool tried[kLanguageRows] = {};
+  int row = Language.currentRow;
+  if (!tried[row]) {
+    tried[row] = true;
+    UErrorCode status = U_ZERO_ERROR;
+    collators[row] = ucol_open(LanguageTable[row].tag, &status);
+    if (U_FAILURE(status)) collators[row] = nullptr;
+  }
+  return collators[row];
+}
+
+// The text as UTF-16, up to its first zero (collation reads C strings).
+std::u16string CollationUnits(const Text& t) {
   std::u16string wide;
   CodePageToWide(t.View(), Language.currentCodePage, wide);
-  // Collation stops at a zero, as the system's does for C strings.
-  std::wstring out;
-  for (char16_t u : wide) {
-    if (u == 0) break;
-    out += wchar_t(u);
-  }
-  return out;
+  size_t zero = wide.find(u'\0');
+  if (zero != std::u16string::npos) wide.resize(zero);
+  return wide;
 }
 
 }  // namespace
@@ -84,8 +85,12 @@ const uint8_t* UpperTable(uint32_t codePage) { return TablesOf(codePage).upper; 
 const uint8_t* LowerTable(uint32_t codePage) { return TablesOf(codePage).lower; }
 
 int CollateTexts(const Text& a, const Text& b) {
-  std::wstring wa = ToWchar(a), wb = ToWchar(b);
-  return wcscoll_l(wa.c_str(), wb.c_str(), CollationLocale());
+  std::u16string wa = CollationUnits(a), wb = CollationUnits(b);
+  if (UCollator* c = CurrentCollator()) {
+    return ucol_strcoll(c, reinterpret_cast<const UChar*>(wa.data()), int32_t(wa.size()),
+                        reinterpret_cast<const UChar*>(wb.data()), int32_t(wb.size()));
+  }
+  return wa.compare(wb);
 }
 
 }  // namespace tobik

@@ -10,8 +10,8 @@ class Text;
 // (bytes without a case map to themselves).
 const uint8_t* UpperTable(uint32_t codePage);
 const uint8_t* LowerTable(uint32_t codePage);
-// Negative, zero or positive as a sorts before, with or after b in the
-// user's locale, both read in the current code page.
+// Negative, zero or positive as a sorts before, with or after b by the
+// rules of the current language, both read in its code page.
 int CollateTexts(const Text& a, const Text& b);
 
 }  // namespace tobik

@@ -26,18 +26,18 @@ const char* const kSlovakMessages[kMsgCount] = {
     "\xBC" "utujem, program bude ukon\xE8" "en\xFD" " z d\xF4" "vodu nedostatku pam\xE4" "ti!"};
 
 const LanguageRow kInitialTable[kLanguageRows] = {
-    {2, 1251, 204, kEnglishMessages},   {5, 1250, 238, kCzechMessages},
-    {6, 1252, 0, kEnglishMessages},     {7, 1252, 0, kGermanMessages},
-    {8, 1253, 161, kEnglishMessages},   {9, 1252, 0, kEnglishMessages},
-    {10, 1252, 0, kEnglishMessages},    {11, 1257, 186, kEnglishMessages},
-    {12, 1252, 0, kEnglishMessages},    {14, 1250, 238, kEnglishMessages},
-    {15, 1257, 186, kEnglishMessages},  {16, 1252, 0, kEnglishMessages},
-    {19, 1252, 0, kEnglishMessages},    {20, 1257, 186, kEnglishMessages},
-    {21, 1250, 238, kPolishMessages},   {22, 1252, 0, kEnglishMessages},
-    {24, 1251, 204, kEnglishMessages},  {25, 1251, 204, kEnglishMessages},
-    {26, 1250, 238, kEnglishMessages},  {27, 1250, 238, kSlovakMessages},
-    {28, 1253, 161, kEnglishMessages},  {29, 1257, 186, kEnglishMessages},
-    {31, 1254, 162, kEnglishMessages},
+    {2, 1251, 204, kEnglishMessages, "bg"},   {5, 1250, 238, kCzechMessages, "cs"},
+    {6, 1252, 0, kEnglishMessages, "da"},     {7, 1252, 0, kGermanMessages, "de"},
+    {8, 1253, 161, kEnglishMessages, "el"},   {9, 1252, 0, kEnglishMessages, "en"},
+    {10, 1252, 0, kEnglishMessages, "es"},    {11, 1257, 186, kEnglishMessages, "fi"},
+    {12, 1252, 0, kEnglishMessages, "fr"},    {14, 1250, 238, kEnglishMessages, "hu"},
+    {15, 1257, 186, kEnglishMessages, "is"},  {16, 1252, 0, kEnglishMessages, "it"},
+    {19, 1252, 0, kEnglishMessages, "nl"},    {20, 1257, 186, kEnglishMessages, "no"},
+    {21, 1250, 238, kPolishMessages, "pl"},   {22, 1252, 0, kEnglishMessages, "pt"},
+    {24, 1251, 204, kEnglishMessages, "ro"},  {25, 1251, 204, kEnglishMessages, "ru"},
+    {26, 1250, 238, kEnglishMessages, "hr"},  {27, 1250, 238, kSlovakMessages, "sk"},
+    {28, 1253, 161, kEnglishMessages, "sq"},  {29, 1257, 186, kEnglishMessages, "sv"},
+    {31, 1254, 162, kEnglishMessages, "tr"},
 };
 
 }  // namespace

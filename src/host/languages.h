@@ -13,6 +13,7 @@ struct LanguageRow {
   uint32_t codePage;
   uint32_t charset;
   const char* const* messages;  // kMsgCount texts in the row's code page
+  const char* tag;              // ISO 639-1 code: program texts, collation
 };
 
 constexpr int kLanguageRows = 23;
