@@ -195,13 +195,17 @@ bool ElementIdOf(std::string_view name, int32_t& id) {
       id = e.id;
       return true;
     }
-  if (name.size() >= 2 && name[0] == 'e' && name.size() <= 11) {
+  // eN with N any 32-bit signed value.
+  bool negative = name.size() >= 3 && name[1] == '-';
+  size_t first = negative ? 2 : 1;
+  if (name.size() > first && name[0] == 'e' && name.size() <= first + 10) {
     int64_t v = 0;
-    for (size_t i = 1; i < name.size(); ++i) {
+    for (size_t i = first; i < name.size(); ++i) {
       if (name[i] < '0' || name[i] > '9') return false;
       v = v * 10 + (name[i] - '0');
     }
-    if (v > 2147483647) return false;
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
     id = int32_t(v);
     return true;
   }

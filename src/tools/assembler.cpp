@@ -117,6 +117,9 @@ struct Node {
   int32_t index = -1;  // record index once laid out
   std::vector<std::unique_ptr<Node>> children;
   std::optional<MultiString> name;
+  // The name is the identifier written (not interned under a [name=N]);
+  // strings written out are always interned.
+  bool nameIsIdentifier = false;
   DataKind dataKind = DataKind::None;
   double real = 0;
   bool boolean = false;
@@ -219,6 +222,7 @@ class Assembler {
   // ---- Lexing: lines, indentation and tokens.
 
   bool Lex() {
+    if (source_.substr(0, 3) == "\xEF\xBB\xBF") source_.remove_prefix(3);
     std::vector<std::string_view> texts;
     for (size_t pos = 0; pos <= source_.size();) {
       size_t end = source_.find('\n', pos);
@@ -253,6 +257,14 @@ class Assembler {
     while (i < text.size() && text[i] == ' ') ++i;
     if (i < text.size() && text[i] == '\t') return Fail(line.number, int(i) + 1, "tabs are not allowed for indentation");
     line.indent = int(i);
+    // "@N " stands for N spaces, so that deep trees stay short.
+    if (i == 0 && text.size() >= 3 && text[0] == '@' && std::isdigit(uint8_t(text[1]))) {
+      int64_t n = 0;
+      for (i = 1; i < text.size() && std::isdigit(uint8_t(text[i])) && n < INT32_MAX; ++i) n = n * 10 + (text[i] - '0');
+      if (n >= INT32_MAX || i >= text.size() || text[i] != ' ')
+        return Fail(line.number, 1, "@ wants a number of spaces and a space after it");
+      line.indent = int(n);
+    }
     while (i < text.size()) {
       char c = text[i];
       if (c == ' ' || c == '\t') {
@@ -381,6 +393,20 @@ class Assembler {
     return true;
   }
 
+  // The name text of a declaration: "text" and a string after its name,
+  // else the name itself.
+  bool NameTextAt(const Line& l, size_t& k, const Token& name, Node& node) {
+    node.name.emplace();
+    if (k + 1 < l.tokens.size() && l.tokens[k].kind == TokKind::Word && l.tokens[k].text == "text" &&
+        l.tokens[k + 1].kind == TokKind::String) {
+      ++k;
+      return MultiStringAt(l, k, *node.name);
+    }
+    *node.name = Multi({{false, name.text}}, l, name);
+    node.nameIsIdentifier = true;
+    return true;
+  }
+
   bool CheckNewName(const Line& l, const Token& t, std::map<std::string, Node*>& scope) {
     if (!IsIdentifier(t.text)) return Fail(l, t, "\"" + t.text + "\" is not a name");
     if (scope.count(t.text) || (&scope == &globals_ && functions_.count(t.text)))
@@ -404,7 +430,7 @@ class Assembler {
     const Token& name = l.tokens[k++];
     if (!CheckNewName(l, name, scope)) return false;
     auto node = NewNode(l, head, section, type->element);
-    node->name = Multi({{false, name.text}}, l, name);
+    if (!NameTextAt(l, k, name, *node)) return false;
     node->declId = type->element;
     node->item.dataSection = type->section;
     switch (type->section) {
@@ -455,7 +481,7 @@ class Assembler {
     const Token& name = l.tokens[k++];
     if (!CheckNewName(l, name, scope)) return false;
     auto list = NewNode(l, head, section, 56);
-    list->name = Multi({{false, name.text}}, l, name);
+    if (!NameTextAt(l, k, name, *list)) return false;
     list->declId = 56;
     bool hasSize = false;
     while (k < l.tokens.size() && l.tokens[k].kind == TokKind::Word) {
@@ -500,12 +526,12 @@ class Assembler {
     fn->name = name.text;
     fn->line = l.number;
     auto decl = NewNode(l, head, kSecGlobal, 47);
-    decl->name = Multi({{false, name.text}}, l, name);
+    size_t k = 2;
+    if (!NameTextAt(l, k, name, *decl)) return false;
     decl->item.dataSection = kSecLocal;
     decl->dataKind = DataKind::FunctionLocal;
     decl->function = fn.get();
     decl->declId = 47;
-    size_t k = 2;
     if (!Attributes(l, k, *decl)) return false;
     fn->globalDecl = decl.get();
     Function* raw = fn.get();
@@ -770,7 +796,7 @@ class Assembler {
         else if (key == "datasec") node.datasec = int32_t(v);
         else if (key == "dataidx") node.dataidx = int32_t(v);
         else if (key == "icon") node.icon = int32_t(v);
-        else if (key == "name") node.nameIndex = int32_t(v);
+        else if (key == "name" || key == "text") node.nameIndex = int32_t(v);
         else return Fail(l, t, "unknown attribute \"" + key + "\"");
       }
     }
@@ -865,7 +891,7 @@ class Assembler {
       it.refSection = kSecLocal;
       it.refIndex = n.function->localRoot->index;
     }
-    if (n.name && !n.nameIndex) {
+    if (n.name && !(n.nameIndex && n.nameIsIdentifier)) {
       it.name = InternText(*n.name);
       if (it.name < 0) return false;
     }

@@ -40,13 +40,13 @@ const DeclType* DeclTypeOf(const ProgItem& it) {
   return nullptr;
 }
 
+// Names are only ever written after "$" or a declaration's keyword, so
+// every identifier can be one.
 bool IsIdentifier(const std::string& s) {
   if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
   for (char c : s)
     if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
-  static const std::set<std::string> kReserved = {"true", "false", "inf", "nan", "list", "function", "in",
-                                                  "out",  "local", "code", "main"};
-  return !kReserved.count(s);
+  return true;
 }
 
 std::string NumberText(double d) {
@@ -63,13 +63,17 @@ class Disassembler {
     for (int s = 0; s < 3; ++s) {
       BuildItemInfo(image.trees[s], info_[s]);
       overrides_[s].resize(image.trees[s].size());
+      for (int32_t i = 0; i < int32_t(image.trees[s].size()); i += info_[s][size_t(i)].subtreeSize)
+        roots_[s].push_back(i);
     }
+    for (size_t k = 0; k < roots_[1].size(); ++k) localOrdinal_[roots_[1][k]] = k;
   }
 
   std::string Print() {
     out_.clear();
     names_.clear();
     for (auto& n : printedName_) n.clear();
+    for (auto& n : nameText_) n.clear();
     FindFunctions();
     out_ += "languages";
     if (image_.textBlocks.empty()) out_ += " en";
@@ -83,9 +87,11 @@ class Disassembler {
     const auto& globals = image_.trees[0];
     std::vector<int32_t> roots = Roots(0);
     int32_t mainDecl = -1;
+    // The assembler writes main's declaration as the last root; whatever
+    // its fields, the attributes of the main line give them back.
     if (!roots.empty()) {
       const ProgItem& last = globals[size_t(roots.back())];
-      if (last.elementId == 47 && last.dataSection == kSecLocal && last.dataIndex == 0 && mainLocal_ == 0)
+      if (last.elementId == 47 && !last.HasChildren() && !functionOfDecl_.count(roots.back()))
         mainDecl = roots.back();
     }
     // Names first, so that uses anywhere can print them.
@@ -148,11 +154,7 @@ class Disassembler {
  private:
   const ProgItem& Item(int t, int32_t i) const { return image_.trees[t][size_t(i)]; }
 
-  std::vector<int32_t> Roots(int t) const {
-    std::vector<int32_t> r;
-    for (int32_t i = 0; i < int32_t(image_.trees[t].size()); i += info_[t][size_t(i)].subtreeSize) r.push_back(i);
-    return r;
-  }
+  const std::vector<int32_t>& Roots(int t) const { return roots_[t]; }
   std::vector<int32_t> Children(int t, int32_t i) const {
     std::vector<int32_t> r;
     int32_t end = i + info_[t][size_t(i)].subtreeSize;
@@ -168,10 +170,8 @@ class Disassembler {
   // in the same place of the root order (the assembler lays them out so).
   int32_t CodeOf(int32_t l) const {
     if (IsProgramRoot(Item(1, l).dataIndex)) return Item(1, l).dataIndex;
-    auto locals = Roots(1), codes = Roots(2);
-    for (size_t k = 0; k < locals.size() && k < codes.size(); ++k)
-      if (locals[k] == l) return codes[k];
-    return -1;
+    auto k = localOrdinal_.find(l);
+    return k != localOrdinal_.end() && k->second < roots_[2].size() ? roots_[2][k->second] : -1;
   }
 
   bool IsLocalRoot(int32_t l) const {
@@ -257,10 +257,17 @@ class Disassembler {
       const ProgItem& it = Item(t, i);
       bool isDecl = DeclTypeOf(it) || it.elementId == 56 || (t == 0 && functionOfDecl_.count(i));
       if (isDecl) {
+        // A name text that cannot be the name gets a label for references
+        // and is kept after "text".
         std::string name = FirstBlockText(it.name);
-        if (!IsIdentifier(name) || scope.count(name)) {
+        bool hasText = it.name >= 0 && size_t(it.name) < image_.Count(kSecText) && !image_.textBlocks.empty();
+        bool single = hasText && StringText(it.name) == Quote(name, CodePageOfLanguage(image_.textBlocks[0].language));
+        if (!IsIdentifier(name) || scope.count(name) || !single) {
           name = std::string(t == 0 ? "g" : "l") + std::to_string(i);
           while (scope.count(name)) name += "_";
+          if (hasText) nameText_[t][i] = " text " + StringText(it.name);
+          // A label is no name text: the record keeps the field it has.
+          else overrides_[t][size_t(i)].name = it.name;
         }
         scope[name] = i;
         printedName_[t][i] = name;
@@ -272,7 +279,18 @@ class Disassembler {
     }
   }
 
-  void Indent(int depth) { out_.append(size_t(depth) * 2, ' '); }
+  std::string NameText(int t, int32_t i) const {
+    auto it = nameText_[t].find(i);
+    return it == nameText_[t].end() ? "" : it->second;
+  }
+
+  // Two spaces a level; deep lines give the count as "@N " instead, so that
+  // the text of a deep tree grows with its size, not its depth squared.
+  void Indent(int depth) {
+    if (depth <= kWrittenDepth) out_.append(size_t(depth) * 2, ' ');
+    else out_ += "@" + std::to_string(depth * 2) + " ";
+  }
+  static constexpr int kWrittenDepth = 40;
 
   void Attributes(int t, int32_t i, bool nameDerived) {
     const Overrides& o = overrides_[t][size_t(i)];
@@ -300,7 +318,7 @@ class Disassembler {
 
   void PrintFunction(int32_t decl, int32_t localRoot) {
     Indent(1);
-    out_ += "function " + printedName_[0][decl];
+    out_ += "function " + printedName_[0][decl] + NameText(0, decl);
     Attributes(0, decl, true);
     out_ += '\n';
     functionDepth_ = 2;
@@ -368,7 +386,7 @@ class Disassembler {
     const DeclType* type = DeclTypeOf(it);
     if (type && printedName_[t].count(i)) {
       Indent(depth);
-      out_ += std::string(type->keyword) + " " + printedName_[t][i];
+      out_ += std::string(type->keyword) + " " + printedName_[t][i] + NameText(t, i);
       bool inRange = it.dataIndex >= 0;
       switch (type->section) {
         case kSecReal:
@@ -402,7 +420,7 @@ class Disassembler {
     if (it.elementId == 56 && printedName_[t].count(i) && PrintableList(t, i)) {
       auto ch = Children(t, i);
       Indent(depth);
-      out_ += "list " + printedName_[t][i];
+      out_ += "list " + printedName_[t][i] + NameText(t, i);
       std::string size = FirstBlockText(Item(t, ch[0]).name);
       out_ += " size " + (IsNumberLiteral(size) ? size : StringText(Item(t, ch[0]).name));
       size_t k = 1;
@@ -489,6 +507,9 @@ class Disassembler {
 
   const ProgramImage& image_;
   std::vector<ItemInfo> info_[3];
+  std::vector<int32_t> roots_[3];
+  std::map<int32_t, size_t> localOrdinal_;  // LOCAL root -> its place among the roots
+  std::map<int32_t, std::string> nameText_[2];  // " text ..." of declarations whose name is a label
   std::vector<Overrides> overrides_[3];
   std::string out_;
   std::map<int32_t, std::string> printedName_[2];
