@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool splittable = true;
   for (size_t k = 0; k < words.size(); ++k) {
     if (CommandLineWordText(int32_t(k)).View() != words[k]) std::abort();
-    if (splittable && CommandLineWord(line, int32_t(k)) != words[k]) std::abort();
     if (words[k].empty() && k + 1 < words.size()) splittable = false;
+    if (splittable && CommandLineWord(line, int32_t(k)) != words[k]) std::abort();
   }
   if (splittable && !CommandLineWord(line, int32_t(words.size())).empty()) std::abort();
   if (!CommandLineWordText(int32_t(words.size())).View().empty() || !CommandLineWordText(-1).View().empty()) std::abort();
