@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/calls.h"
 #include "engine/compiler.h"
 #include "host/startup.h"
 #include "tools/program_text.h"
@@ -33,7 +34,7 @@ void BM_CommandsWithConstants(benchmark::State& state) {
   std::string text = "main\n  code\n";
   for (int i = 0; i < n; ++i) text += "    return_code\n      " + std::to_string(i % 7) + "\n";
   Prepare(text);
-  for (auto _ : state) StartProgram();
+  for (auto _ : state) RunProgramEntry();
   ReportPerElement(state, 2 * n);
 }
 
@@ -45,7 +46,7 @@ void BM_NoOps(benchmark::State& state) {
   text = "main\n  code\n";
   for (int i = 0; i < n; ++i) text += "    console\n    console\n";  // two toggles: a no-op pair
   Prepare(text);
-  for (auto _ : state) StartProgram();
+  for (auto _ : state) RunProgramEntry();
   ReportPerElement(state, 2 * n);
 }
 

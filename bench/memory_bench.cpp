@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/memory.h"
+#include "base/memory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/command_line.h"
-#include "host/memory.h"
+#include "base/memory.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return tobik::MemInit() ? 0 : 1; }
 

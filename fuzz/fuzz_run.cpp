@@ -13,19 +13,16 @@
 #include <cstdio>
 #include <string>
 
+#include "base/constant_tables.h"
+#include "base/languages.h"
 #include "engine/exec_item.h"
-#include "host/codepage.h"
-#include "host/constant_tables.h"
-#include "host/languages.h"
-#include "host/main_loop.h"
-#include "host/memory.h"
+#include "engine/main_loop.h"
 #include "host/startup.h"
 #include "platform/platform.h"
-#include "system/file_names.h"
 
 namespace {
 
-uint32_t startupRow = 0;
+int startupRow = 0;
 
 void OnBudgetSpent(int) { tobik::StopFlags |= tobik::kStopEnd; }
 
@@ -37,26 +34,27 @@ void SetBudget(long seconds) {
 
 }  // namespace
 
+tobik::StartOptions options;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace tobik;
   if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) return 1;
-  char folder[] = "/tmp/tobik_fuzz_run_XXXXXX";
+  static char folder[] = "/tmp/tobik_fuzz_run_XXXXXX";
   // Names without a drive are the current folder's.
   if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
-  SetSystemCodePage(LocaleCodePage());
-  Language.startupRow = ChooseStartupRow(0, LocaleLanguageId());
-  startupRow = Language.startupRow;
-  PlatformOptions options;
-  options.headless = true;
-  options.virtualTime = true;
+  options.platform.headless = true;
+  options.platform.virtualTime = true;
+  options.randomSeedGiven = true;
+  options.randomSeed = 1;
+  options.programDirectory = folder;
+  options.words = {"fuzz.tob"};
   // The fuzzer's own time-out and stop run on signals the platform takes.
   const int kFuzzerSignals[] = {SIGALRM, SIGINT, SIGTERM};
   struct sigaction fuzzer[3];
   for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], nullptr, &fuzzer[k]);
-  if (!PlatformInit(options) || !MemInit() || !PlatformCreateMainWindow()) return 1;
+  StartRuntime(options);
   for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], &fuzzer[k], nullptr);
-  SetDefaultDriveDirectory(folder);
-  BuildFactorialTable();
+  startupRow = Language.startupRow;
   struct sigaction sa = {};
   sa.sa_handler = OnBudgetSpent;
   sigemptyset(&sa.sa_mask);
@@ -74,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A quit left from the last run is not this one's.
   while (PlatformNextMessage(false) != Message::None) {
   }
-  MaxTicks = TickCount + 20;
+  options.maxTicks = TickCount + 20;
   SetBudget(1);
-  RunProgram();
+  RunPreparedProgram(options);
   SetBudget(0);
   return 0;
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/item_listing.h"
-#include "host/exit.h"
-#include "host/large_stack.h"
+#include "base/exit.h"
+#include "base/large_stack.h"
 #include "host/startup.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"
@@ -87,10 +87,15 @@ int FailProgram(const std::string& what) {
   return kExitBadProgram;
 }
 
-[[noreturn]] void RunProgram(StartOptions& options) { StartUp(options); }
+// TOBIK_NO_FUSION=1 switches the fused executors off, as --no-fusion does.
+bool FusionFromEnvironment() {
+  const char* off = std::getenv("TOBIK_NO_FUSION");
+  return !off || !*off || std::string(off) == "0";
+}
 
 int CmdRun(int argc, char** argv, const std::string& self) {
   StartOptions options;
+  options.fusion = FusionFromEnvironment();
   int i = 2;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     std::string a = argv[i];
@@ -113,7 +118,7 @@ int CmdRun(int argc, char** argv, const std::string& self) {
       options.randomSeedGiven = true;
       options.randomSeed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
     } else if (a == "--no-fusion") {
-      setenv("TOBIK_NO_FUSION", "1", 1);
+      options.fusion = false;
     } else if (a == "--max-ticks" && i + 1 < argc) {
       options.maxTicks = std::atoll(argv[++i]);
     } else if (a == "--") {
@@ -135,7 +140,7 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   options.exePath = self;
   // No display: the headless backend is the only one there is yet.
   options.platform.headless = true;
-  RunProgram(options);
+  StartUp(options);
 }
 
 int CmdAsm(int argc, char** argv) {
@@ -170,6 +175,10 @@ int CmdDisasm(int argc, char** argv) {
   if (!LoadProgramSource(in, file, error)) return FailProgram(error);
   if (items) {
     // The compiled items, as the runtime would run them.
+    StartOptions options;
+    options.platform.headless = true;
+    options.fusion = FusionFromEnvironment();
+    StartRuntime(options);
     ProgramBytes = file;
     if (!PrepareProgram(error)) return FailProgram(in + ": bad program file: " + error);
     text = ListItems();
@@ -212,13 +221,14 @@ int Main(int argc, char** argv) {
   if (!self.empty() && ReadPackedProgram(self, packed)) {
     // A packed copy: every argument belongs to the program.
     StartOptions options;
+    options.fusion = FusionFromEnvironment();
     options.programSource = self;
     options.programDirectory = DirectoryOf(self);
     options.locate = LocatePacked;
     for (int k = 0; k < argc; ++k) options.words.push_back(argv[k]);
     options.exePath = self;
     options.platform.headless = true;
-    RunProgram(options);
+    StartUp(options);
   }
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);

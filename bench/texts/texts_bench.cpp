@@ -8,8 +8,8 @@
 
 #include "engine/number_text.h"
 #include "engine/text.h"
-#include "host/languages.h"
-#include "host/memory.h"
+#include "base/languages.h"
+#include "base/memory.h"
 
 using namespace tobik;
 using Clock = std::chrono::steady_clock;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/compiler.h"
+#include "engine/main_loop.h"
 #include "engine/value_tables.h"
 #include "engine/variables.h"
 
@@ -178,6 +179,14 @@ bool CompileCall(Kind kind, int32_t index) {
 }
 
 bool CompileMainCall() { return CompileCallTo(Kind::Command, 0, -1); }
+
+void RunProgramEntry() {
+  StopFlags = 0;
+  YieldCounter = kYieldRounds;
+  CallDepth = kMaxCallDepth;
+  CurrentItem = Items.items + ProgramEntry;
+  if (Items.count > 0) RunCommand();
+}
 
 namespace {
 

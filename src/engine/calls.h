@@ -29,6 +29,9 @@ void SetListFrameOps(AnyFn pushList, AnyFn releaseLists);
 // Variable element of each value kind (43 number, 63 logical, ...).
 int32_t VariableElementOf(Kind kind);
 
+// Runs the compiled program from its entry until it returns.
+void RunProgramEntry();
+
 void ExecCallProcedure();
 double ExecCallNumber();
 uint8_t ExecCallLogical();

@@ -5,7 +5,7 @@
 #include "engine/calls.h"
 #include "engine/fusion.h"
 #include "engine/number_constant.h"
-#include "host/memory.h"
+#include "base/memory.h"
 
 namespace tobik {
 

@@ -15,7 +15,7 @@
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
-#include "host/main_loop.h"
+#include "engine/main_loop.h"
 
 namespace tobik {
 
@@ -300,7 +300,6 @@ void ExecWaitSeconds() {
   }
   PumpMessages(false);
   RefreshDisplay();
-  while (Paused && !StopFlags) PumpMessages(true);
 }
 
 void ExecWaitTick() { WaitTicks(1); }

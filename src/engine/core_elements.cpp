@@ -4,7 +4,7 @@
 
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
-#include "host/exit.h"
+#include "base/exit.h"
 
 namespace tobik {
 

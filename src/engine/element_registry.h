@@ -51,8 +51,6 @@ void RegisterElements(std::span<const ElementRow> rows);
 const ElementRow* FindElement(int32_t id, Kind kind);
 // The row whose executor is `fn` (listings).
 const ElementRow* FindElementByExecutor(AnyFn fn);
-// Every module's rows; safe to call more than once.
-void RegisterAllElements();
 
 const char* KindName(Kind kind);
 

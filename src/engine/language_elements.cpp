@@ -4,8 +4,8 @@
 #include "engine/element_registry.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
-#include "host/languages.h"
-#include "program/loader.h"
+#include "base/languages.h"
+#include "engine/loader.h"
 
 namespace tobik {
 

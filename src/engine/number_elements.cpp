@@ -6,7 +6,7 @@
 #include "engine/element_registry.h"
 #include "engine/number_ops.h"
 #include "engine/operands.h"
-#include "host/constant_tables.h"
+#include "base/constant_tables.h"
 
 namespace tobik {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/languages.h"
+#include "base/languages.h"
 
 namespace tobik {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/text_case.h"
-#include "host/codepage.h"
-#include "host/exit.h"
-#include "host/languages.h"
-#include "host/memory.h"
+#include "base/codepage.h"
+#include "base/exit.h"
+#include "base/languages.h"
+#include "base/memory.h"
 
 namespace tobik {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/text.h"
-#include "host/codepage.h"
-#include "host/languages.h"
+#include "base/codepage.h"
+#include "base/languages.h"
 
 namespace tobik {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/text.h"
-#include "host/mem_array.h"
+#include "base/mem_array.h"
 
 namespace tobik {
 

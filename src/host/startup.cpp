@@ -4,23 +4,23 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/codepage.h"
+#include "base/constant_tables.h"
+#include "base/exit.h"
+#include "base/languages.h"
+#include "base/memory.h"
 #include "engine/calls.h"
 #include "engine/command_line.h"
 #include "engine/compiler.h"
-#include "engine/element_registry.h"
 #include "engine/fusion.h"
-#include "host/codepage.h"
-#include "host/constant_tables.h"
-#include "host/exit.h"
-#include "host/languages.h"
-#include "host/main_loop.h"
-#include "host/memory.h"
-#include "program/loader.h"
+#include "engine/loader.h"
+#include "engine/main_loop.h"
+#include "host/modules.h"
 #include "system/file_names.h"
-#include "system/files.h"
-#include "ui/console.h"
 
 namespace tobik {
+
+std::vector<uint8_t> ProgramBytes;
 
 namespace {
 
@@ -31,9 +31,28 @@ void OutOfMemoryInLibrary() {
   OutOfMemory();
 }
 
-}  // namespace
+// The language setting: --language, else the environment variable that
+// stands for the registry value.
+uint32_t ConfiguredLanguage(const StartOptions& options) {
+  const char* env = std::getenv("TOBIK_LANGUAGE");
+  if (!options.languageGiven && !env) return 0;
+  std::string value = options.languageGiven ? options.language : env;
+  uint32_t id = 0;
+  if (!ParseLanguageSetting(value, id)) {
+    std::fprintf(stderr, "tobik: language setting \"%s\" is not a number; using the user's language\n",
+                 value.c_str());
+    return 0;
+  }
+  return id;
+}
 
-std::vector<uint8_t> ProgramBytes;
+std::string InCodePage(const std::string& utf8) {
+  std::string bytes;
+  FromUtf8Lossy(utf8, Language.currentCodePage, bytes);
+  return bytes;
+}
+
+}  // namespace
 
 bool ParseLanguageSetting(const std::string& value, uint32_t& id) {
   if (value.empty()) return false;
@@ -44,73 +63,60 @@ bool ParseLanguageSetting(const std::string& value, uint32_t& id) {
   return true;
 }
 
+void StartRuntime(const StartOptions& options) {
+  // Stand-ins for the system facts: the ANSI code page and the user's
+  // language come from the locale.
+  SetSystemCodePage(LocaleCodePage());
+  Language.startupRow = ChooseStartupRow(ConfiguredLanguage(options), LocaleLanguageId());
+  SelectLanguage(Language.startupRow);
+  if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
+  if (!MemInit()) OutOfMemory();
+  std::set_new_handler(OutOfMemoryInLibrary);
+  PlatformSetForcedEnd(ForcedExit);
+  LocalTime now = PlatformLocalTime();
+  RandomSeed = options.randomSeedGiven ? options.randomSeed
+                                       : SeedFromTime(uint32_t(now.minute), uint32_t(now.second),
+                                                      uint32_t(now.millisecond), uint32_t(now.day));
+  ExePathText = Text(InCodePage(options.exePath));
+  BuildFactorialTable();
+  std::vector<std::string> words;
+  for (const std::string& w : options.words) words.push_back(InCodePage(w));
+  SetCommandLine(words);
+  FusionEnabled = options.fusion;
+  RegisterAllModules();
+  SetDefaultDriveDirectory(options.programDirectory);
+  for (const auto& [letter, dir] : options.drives) SetDriveDirectory(letter, dir);
+}
+
 bool PrepareProgram(std::string& error) {
-  if (const char* off = std::getenv("TOBIK_NO_FUSION")) FusionEnabled = !*off || std::string(off) == "0";
   ProgramError perr;
   if (!OpenProgramImage(ProgramBytes.data(), ProgramBytes.size(), Program.image, perr)) {
     error = perr.message;
     return false;
   }
-  RegisterAllElements();
+  RegisterAllModules();
   LoadProgram();
   CompileProgram();
   return true;
 }
 
-void StartProgram() {
-  StopFlags = 0;
-  YieldCounter = kYieldRounds;
-  CallDepth = kMaxCallDepth;
-  CurrentItem = Items.items + ProgramEntry;
-  if (Items.count > 0) RunCommand();
+void RunPreparedProgram(const StartOptions& options) {
+  if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
+  MaxTicks = options.maxTicks;
+  // The services of the modules are prepared as they arrive (fonts,
+  // network identifier, serial ports, playing field, sound channels,
+  // joysticks); then the timer and the program.
+  PlatformStartTimer(kTimerInterval_ms);
+  RunProgramEntry();
+  ShutDownModules();
 }
 
 void StartUp(const StartOptions& options) {
-  // Stand-ins for the system facts: an NT-family system (60 ms timer) whose
-  // ANSI code page and user language come from the locale.
-  SetSystemCodePage(LocaleCodePage());
-  uint32_t configured = 0;
-  if (options.languageGiven || std::getenv("TOBIK_LANGUAGE")) {
-    std::string value = options.languageGiven ? options.language : std::getenv("TOBIK_LANGUAGE");
-    if (!ParseLanguageSetting(value, configured)) {
-      std::fprintf(stderr, "tobik: language setting \"%s\" is not a number; using the user's language\n",
-                   value.c_str());
-      configured = 0;
-    }
-  }
-  Language.startupRow = ChooseStartupRow(configured, LocaleLanguageId());
-  SelectLanguage(Language.startupRow);
-  if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
-  if (!MemInit()) OutOfMemory();
-  std::set_new_handler(OutOfMemoryInLibrary);
-  AddExitStep(CloseFilesAtExit);
-  PlatformSetForcedEnd(ForcedExit);
-  // The timer runs at the tick the language counts with (1/18.2 second).
-  TimerInterval_ms = 55;
-  LocalTime now = PlatformLocalTime();
-  RandomSeed = options.randomSeedGiven ? options.randomSeed
-                                       : SeedFromTime(uint32_t(now.minute), uint32_t(now.second),
-                                                      uint32_t(now.millisecond), uint32_t(now.day));
-  std::string bytes;
-  FromUtf8Lossy(options.exePath, Language.currentCodePage, bytes);
-  ExePathText = Text(bytes);
-  BuildFactorialTable();
-  std::vector<std::string> words;
-  for (const std::string& w : options.words) {
-    FromUtf8Lossy(w, Language.currentCodePage, bytes);
-    words.push_back(bytes);
-  }
-  SetCommandLine(words);
+  StartRuntime(options);
   std::string error;
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);
-  SetDefaultDriveDirectory(options.programDirectory);
-  for (const auto& [letter, dir] : options.drives) SetDriveDirectory(letter, dir);
-  if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
-  MaxTicks = options.maxTicks;
-  // Keyboard layouts follow the language only on a desktop; the headless
-  // backend keeps whatever the terminal has.
-  RunProgram();
+  RunPreparedProgram(options);
   PlatformTerm();
   Exit(ExitCode);
 }

@@ -1,10 +1,10 @@
-// Process start-up: everything before the program runs, in a fixed order.
+// Process start-up as steps: the runtime itself, then a program, then its
+// run. `tobik run`, a packed copy, the tests and the run fuzzer use them.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
 #include "platform/platform.h"
 
 namespace tobik {
@@ -25,20 +25,27 @@ struct StartOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive C=DIR
   bool randomSeedGiven = false;  // else the seed comes from the local time
   uint32_t randomSeed = 0;
+  bool fusion = true;  // fused executors (superinstructions)
 };
 
-
-// The parts of the program file that the runtime reads, owned for the run.
+// The program file, owned for the whole run: values made from its records
+// point into it.
 extern std::vector<uint8_t> ProgramBytes;
 
+// Everything before a program: system facts, language, platform, memory,
+// random seed, constant tables, the command line, every element module.
+// Ends the process on failure (252, 253).
+void StartRuntime(const StartOptions& options);
+// Opens ProgramBytes, loads and compiles them; false with the reason.
+bool PrepareProgram(std::string& error);
+// Opens the main window and runs the prepared program until it ends, with
+// its services around it.
+void RunPreparedProgram(const StartOptions& options);
+// All of it, then the exit with the program's exit code.
 [[noreturn]] void StartUp(const StartOptions& options);
 
 // The value of the language setting: decimal, or hexadecimal with 0x.
 // False for anything else.
 bool ParseLanguageSetting(const std::string& value, uint32_t& id);
-// Opens, loads and compiles program bytes; false with the reason.
-bool PrepareProgram(std::string& error);
-// Runs the compiled program from its entry until it returns.
-void StartProgram();
 
 }  // namespace tobik

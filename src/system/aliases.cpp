@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/codepage.h"
-#include "host/languages.h"
+#include "base/codepage.h"
+#include "base/languages.h"
 #include "platform/platform_files.h"
 #include "system/file_names.h"
 #include "system/files.h"

@@ -6,7 +6,7 @@
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
-#include "host/exit.h"
+#include "base/exit.h"
 #include "system/aliases.h"
 #include "system/files.h"
 

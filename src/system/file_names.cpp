@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "host/codepage.h"
-#include "host/languages.h"
+#include "base/codepage.h"
+#include "base/languages.h"
 #include "platform/platform_files.h"
 
 namespace tobik {

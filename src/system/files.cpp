@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/exit.h"
-#include "host/memory.h"
+#include "base/exit.h"
+#include "base/memory.h"
 #include "platform/platform_files.h"
 #include "system/file_names.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "host/codepage.h"
-#include "program/writer.h"
+#include "base/codepage.h"
+#include "tools/program_writer.h"
 #include "engine/element_names.h"
 #include "tools/program_text.h"
 

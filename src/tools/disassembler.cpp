@@ -9,9 +9,9 @@
 #include <set>
 
 #include "engine/item_info.h"
-#include "host/codepage.h"
+#include "base/codepage.h"
 #include "program/program_image.h"
-#include "program/writer.h"
+#include "tools/program_writer.h"
 #include "engine/element_names.h"
 #include "tools/program_text.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/compiler.h"
 #include "engine/element_registry.h"
-#include "host/codepage.h"
-#include "host/languages.h"
+#include "base/codepage.h"
+#include "base/languages.h"
 #include "platform/platform.h"
 
 namespace tobik {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "host/constant_tables.h"
-#include "host/languages.h"
+#include "base/constant_tables.h"
+#include "base/languages.h"
 
 namespace tobik {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/languages.h"
-#include "host/memory.h"
+#include "base/languages.h"
+#include "base/memory.h"
 
 namespace tobik {
 namespace {

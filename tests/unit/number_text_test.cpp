@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/number_text.h"
-#include "host/languages.h"
+#include "base/languages.h"
 
 namespace tobik {
 namespace {

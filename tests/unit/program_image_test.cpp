@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "program/program_image.h"
-#include "program/writer.h"
+#include "tools/program_writer.h"
 #include "test_support.h"
 
 namespace tobik {

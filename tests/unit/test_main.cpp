@@ -2,7 +2,7 @@
 // trees recurse as deep in the tests as in real use.
 #include <gtest/gtest.h>
 
-#include "host/large_stack.h"
+#include "base/large_stack.h"
 
 namespace {
 

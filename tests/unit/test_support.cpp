@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/item_listing.h"
-#include "host/memory.h"
+#include "base/memory.h"
 
 namespace tobik::test {
 

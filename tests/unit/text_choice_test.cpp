@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "program/text_choice.h"
-#include "program/writer.h"
+#include "engine/text_choice.h"
+#include "tools/program_writer.h"
 
 namespace tobik {
 namespace {

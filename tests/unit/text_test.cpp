@@ -2,7 +2,7 @@
 
 #include "engine/compiler.h"
 #include "engine/text.h"
-#include "host/languages.h"
+#include "base/languages.h"
 #include "test_support.h"
 
 namespace tobik {

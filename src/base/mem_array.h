@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "host/memory.h"
+#include "base/memory.h"
 
 namespace tobik {
 

@@ -1,4 +1,4 @@
-#include "program/loader.h"
+#include "engine/loader.h"
 
 #include <cmath>
 

@@ -1,4 +1,6 @@
-// The run phase: the message pump, timer ticks and waiting.
+// The run phase: the message pump, timer ticks and waiting. The services
+// of the element modules take part in each tick through the steps the top
+// layer adds, in the order of a tick.
 #pragma once
 #include <cstdint>
 
@@ -7,15 +9,19 @@ namespace tobik {
 constexpr int32_t kYieldRounds = 50;
 constexpr int32_t kRefreshTicks = 4;
 constexpr double kTicksPerSecond = 18.20648;
+// The timer runs at the tick the language counts with (1/18.2 second),
+// whatever the system's own timer granularity.
+constexpr int32_t kTimerInterval_ms = 55;
 
 extern int32_t YieldCounter;
 extern int32_t RefreshCountdown;
-extern bool Paused;
 extern int64_t TickCount;  // ticks run since the start
 extern int64_t MaxTicks;   // post the quit message after this many (0: never)
 
-// Services started before and stopped after the main function, around it.
-void RunProgram();
+// A service's part of every tick (files closing when idle, sound output,
+// ...), run in the order added.
+void AddTickStep(void (*step)());
+
 void PumpMessages(bool wait);
 void WaitTicks(int32_t count);
 void Tick();

@@ -1,6 +1,6 @@
-#include "host/large_stack.h"
+#include "base/large_stack.h"
 
-#include "host/memory.h"
+#include "base/memory.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "host/codepage.h"
+#include "base/codepage.h"
 
 #include <iconv.h>
 

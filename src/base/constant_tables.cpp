@@ -1,10 +1,9 @@
-#include "host/constant_tables.h"
+#include "base/constant_tables.h"
 
 namespace tobik {
 
 double FactorialTable[kFactorialEntries];
 uint32_t RandomSeed = 0;
-int32_t TimerInterval_ms = 60;
 
 void BuildFactorialTable() {
   FactorialTable[0] = 0;  // not 1: the factorial function relies on it

@@ -1,4 +1,4 @@
-#include "host/exit.h"
+#include "base/exit.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/codepage.h"
-#include "host/languages.h"
-#include "host/memory.h"
+#include "base/codepage.h"
+#include "base/languages.h"
+#include "base/memory.h"
 #include "platform/platform.h"
 
 namespace tobik {

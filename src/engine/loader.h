@@ -1,7 +1,7 @@
 // Builds the global value tables and the working tables of the trees.
 #pragma once
 
-#include "program/text_choice.h"
+#include "engine/text_choice.h"
 
 namespace tobik {
 

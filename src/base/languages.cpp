@@ -1,4 +1,4 @@
-#include "host/languages.h"
+#include "base/languages.h"
 
 #include <cstdio>
 #include <cstdlib>

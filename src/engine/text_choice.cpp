@@ -1,4 +1,4 @@
-#include "program/text_choice.h"
+#include "engine/text_choice.h"
 
 #include <string>
 

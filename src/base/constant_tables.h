@@ -7,7 +7,6 @@ namespace tobik {
 constexpr int kFactorialEntries = 172;
 extern double FactorialTable[kFactorialEntries];
 extern uint32_t RandomSeed;
-extern int32_t TimerInterval_ms;
 
 void BuildFactorialTable();
 // seed = (2567 minute + 137 second + millisecond) * 486875 - day * 1331825386, mod 2^32

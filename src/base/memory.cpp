@@ -7,7 +7,7 @@
 // byte, and its page descriptor is found by address arithmetic.
 //
 // Single-threaded by design: no locks.
-#include "host/memory.h"
+#include "base/memory.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/exit.h"
+#include "base/exit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TOBIK_ASAN 1

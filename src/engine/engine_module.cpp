@@ -1,7 +1,6 @@
-// Every module's element rows, registered once.
-#include "engine/element_registry.h"
+#include "engine/engine_module.h"
+
 #include "engine/variables.h"
-#include "ui/console.h"
 
 namespace tobik {
 
@@ -11,12 +10,8 @@ void RegisterLanguageElements();
 void RegisterNumberElements();
 void RegisterLogicElements();
 void RegisterControlElements();
-void RegisterFileElements();
 
-void RegisterAllElements() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+void RegisterEngineModule() {
   RegisterCoreElements();
   RegisterTextElements();
   RegisterVariables();
@@ -24,8 +19,6 @@ void RegisterAllElements() {
   RegisterNumberElements();
   RegisterLogicElements();
   RegisterControlElements();
-  RegisterFileElements();
-  RegisterConsoleElements();
 }
 
 }  // namespace tobik

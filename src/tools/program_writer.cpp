@@ -1,9 +1,9 @@
-#include "program/writer.h"
+#include "tools/program_writer.h"
 
 #include <cstring>
 
 #include "graphics/palette.h"
-#include "host/languages.h"
+#include "base/languages.h"
 
 namespace tobik {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/text.h"
-#include "host/languages.h"
+#include "base/languages.h"
 #include "program/program_image.h"
 
 namespace tobik {

@@ -1,0 +1,83 @@
+#include "engine/main_loop.h"
+
+#include <cfenv>
+
+#include "engine/exec_item.h"
+#include "platform/platform.h"
+
+namespace tobik {
+
+int32_t YieldCounter = kYieldRounds;
+int32_t RefreshCountdown = kRefreshTicks;
+int64_t TickCount = 0;
+int64_t MaxTicks = 0;
+
+namespace {
+
+constexpr int kMaxTickSteps = 16;
+void (*tickSteps[kMaxTickSteps])();
+int tickStepCount = 0;
+
+}  // namespace
+
+void AddTickStep(void (*step)()) {
+  for (int i = 0; i < tickStepCount; ++i)
+    if (tickSteps[i] == step) return;
+  if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = step;
+}
+
+void RefreshDisplay() {
+  // The playing field draws itself here once it exists.
+  RefreshCountdown = kRefreshTicks;
+}
+
+void Tick() {
+  ++TickCount;
+  if (MaxTicks > 0 && TickCount >= MaxTicks) PlatformPostQuit();
+  for (int i = 0; i < tickStepCount; ++i) tickSteps[i]();
+  // Sprite movement joins here with the sprites; then the display, every
+  // fourth tick.
+  if (RefreshCountdown-- <= 1) RefreshDisplay();
+}
+
+void PumpMessages(bool wait) {
+  if (wait) {
+    Tick();
+    RefreshDisplay();
+  }
+  for (;;) {
+    Message m = PlatformNextMessage(wait);
+    if (m == Message::None) break;
+    if (m == Message::Quit) {
+      StopFlags |= kStopEnd;
+      return;
+    }
+    if (m == Message::Timer) {
+      if (!wait) Tick();
+      wait = false;
+      YieldCounter = kYieldRounds;
+    }
+  }
+  // Another component may have changed the rounding mode.
+  std::fesetround(FE_TONEAREST);
+}
+
+void WaitTicks(int32_t count) {
+  for (; count > 0 && !StopFlags; --count) PumpMessages(true);
+}
+
+void LoopRoundSlow(int32_t& lastCountdown, int32_t& changes) {
+  if (YieldCounter <= 0) {
+    YieldCounter = kYieldRounds;
+    if (PlatformTimerDue()) PumpMessages(false);
+  }
+  if (RefreshCountdown != lastCountdown) {
+    if (++changes >= 2) {
+      RefreshCountdown = 0;
+      RefreshDisplay();
+    }
+    lastCountdown = RefreshCountdown;
+  }
+}
+
+}  // namespace tobik

@@ -1,0 +1,9 @@
+// Files and system functions: their elements and their services.
+#pragma once
+
+namespace tobik {
+
+void RegisterSystemModule();
+void ShutDownSystemModule();
+
+}  // namespace tobik

@@ -1,0 +1,11 @@
+#include "ui/ui_module.h"
+
+#include "ui/console.h"
+
+namespace tobik {
+
+void RegisterUiModule() { RegisterConsoleElements(); }
+
+void ShutDownUiModule() { ResetConsole(); }
+
+}  // namespace tobik

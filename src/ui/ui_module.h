@@ -1,0 +1,9 @@
+// Controls, text on the field, dialogs and the console.
+#pragma once
+
+namespace tobik {
+
+void RegisterUiModule();
+void ShutDownUiModule();
+
+}  // namespace tobik
