@@ -1,4 +1,5 @@
 #include "engine/calls.h"
+#include "engine/element_ids.h"
 
 #include <vector>
 
@@ -13,8 +14,6 @@ int32_t CallDepth = kMaxCallDepth;
 
 namespace {
 
-// ORDER Kind
-const int32_t kVariableIds[kKindCount] = {0, 43, 63, 51, 44, 48, 246, 49, 45, 46};
 // Frames are released in this order.
 const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::Icon, Kind::Map,
                               Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
@@ -39,10 +38,10 @@ int32_t ResultSlot(Kind kind, int32_t localRoot) {
   const auto& info = Program.Info(kSecLocal);
   int32_t end = localRoot + info[size_t(localRoot)].subtreeSize;
   for (int32_t c = localRoot + 1; c < end; c += info[size_t(c)].subtreeSize) {
-    if (locals[size_t(c)].elementId != 54) continue;
+    if (locals[size_t(c)].elementId != kOparam) continue;
     int32_t groupEnd = c + info[size_t(c)].subtreeSize;
     for (int32_t v = c + 1; v < groupEnd; ++v)
-      if (locals[size_t(v)].elementId == kVariableIds[int(kind)]) return info[size_t(v)].localSlot;
+      if (locals[size_t(v)].elementId == VariableElementOf(kind)) return info[size_t(v)].localSlot;
     return -1;
   }
   return -1;
@@ -96,7 +95,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   int32_t end = localRoot + Program.Info(kSecLocal)[size_t(localRoot)].subtreeSize;
   for (int32_t j = localRoot; j < end; ++j) {
     int32_t first = Items.count;
-    if (locals[size_t(j)].elementId == 56 && pushListFn) {
+    if (locals[size_t(j)].elementId == kList && pushListFn) {
       EmitItem(pushListFn, Program.Info(kSecLocal)[size_t(j)].list);
       ++pushedLists;
       ++PendingLists;
@@ -155,7 +154,6 @@ void SetListFrameOps(AnyFn pushList, AnyFn releaseLists) {
   releaseListsFn = releaseLists;
 }
 
-int32_t VariableElementOf(Kind kind) { return kVariableIds[int(kind)]; }
 
 bool CompileCall(Kind kind, int32_t index) {
   const ProgItem& item = CodeTree()[size_t(index)];

@@ -26,8 +26,6 @@ void SetFrameOps(Kind kind, FrameOps ops);
 // Push-list (param: the list's record) and release of list records.
 void SetListFrameOps(AnyFn pushList, AnyFn releaseLists);
 
-// Variable element of each value kind (43 number, 63 logical, ...).
-int32_t VariableElementOf(Kind kind);
 
 // Runs the compiled program from its entry until it returns.
 void RunProgramEntry();

@@ -1,4 +1,5 @@
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 
 #include <algorithm>
 
@@ -28,14 +29,14 @@ AnyFn emptyValueFn[kKindCount] = {};
 const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
 std::vector<ItemInfo>& CodeInfo() { return Program.info[2]; }
 
-bool IsDigitElement(int32_t id) { return id == 10 || (id >= 17 && id <= 28); }
+bool IsDigitElement(int32_t id) { return id == kDigitMinus || (id >= kDigit0 && id <= kDigitE); }
 
 bool CompilePlain(Kind kind, int32_t index, const ElementRow& row);
 
 bool CompileBuiltIn(Kind kind, int32_t index, bool& handled) {
   const ProgItem& item = Code()[size_t(index)];
   handled = true;
-  if (kind == Kind::Number && (item.elementId == 16 || IsDigitElement(item.elementId))) {
+  if (kind == Kind::Number && (item.elementId == kNum || IsDigitElement(item.elementId))) {
     double value;
     if (!NumberConstantValue(Code(), CodeInfo(), index, value)) return false;
     EmitNumberConstant(value);
@@ -48,7 +49,7 @@ bool CompileBuiltIn(Kind kind, int32_t index, bool& handled) {
 bool CompileElement(Kind kind, int32_t index) {
   const ProgItem& item = Code()[size_t(index)];
   if (item.refSection == kSecGlobal || item.refSection == kSecLocal) {
-    if (item.elementId == 47) return CompileCall(kind, index);
+    if (item.elementId == kFunction) return CompileCall(kind, index);
     return CompileVariableHook && CompileVariableHook(kind, index);
   }
   bool handled;
@@ -63,8 +64,7 @@ bool HasRoleChild(int32_t index, const ElementRow& row) {
   bool found = false;
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
-    for (int k = 0; k < row.operandCount && !found; ++k)
-      found = !child.IsOff() && child.elementId == row.operands[k].role;
+    for (const Operand& op : row.operands) found |= !child.IsOff() && child.elementId == op.role;
   });
   return found;
 }
@@ -77,34 +77,24 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
       return CompilePlain(kind, index, as);
     }
     case Shape::Plain:
-      EmitItem(row.fn, row.param);
+      EmitItem(row.fn);
       return true;
     case Shape::Operand:
-      return EmitWithOperand(row.operands[0].kind, index, row.fn, row.param);
+      return EmitWithOperand(row.operands[0].kind, index, row.fn);
     case Shape::Positional: {
-      EmitItem(row.fn, row.param);
-      int k = 0;
-      bool ok = true;
+      EmitItem(row.fn);
+      size_t k = 0;
       ForEachChild(index, [&](int32_t c) {
-        if (!ok || k >= row.operandCount || Code()[size_t(c)].IsOff()) return;
+        if (k >= row.operands.size() || Code()[size_t(c)].IsOff()) return;
         const Operand& op = row.operands[k++];
-        if (CompileAs(op.kind, c)) return;
-        if (op.required) ok = false;
-        else EmitDefault(op.kind, op.fallback);
+        if (!CompileAs(op.kind, c)) EmitDefault(op.kind, op.fallback);
       });
-      for (; ok && k < row.operandCount; ++k) {
-        const Operand& op = row.operands[k];
-        if (op.required) ok = false;
-        else EmitDefault(op.kind, op.fallback);
-      }
-      return ok;
+      for (; k < row.operands.size(); ++k) EmitDefault(row.operands[k].kind, row.operands[k].fallback);
+      return true;
     }
     case Shape::Roles: {
-      EmitItem(row.fn, row.param);
-      for (int k = 0; k < row.operandCount; ++k) {
-        const Operand& op = row.operands[k];
-        if (!CompileChildOperand(op.kind, index, op.role, op.fallback, op.required)) return false;
-      }
+      EmitItem(row.fn);
+      for (const Operand& op : row.operands) CompileChildOperand(op.kind, index, op.role, op.fallback);
       return true;
     }
     case Shape::Nary: {
@@ -133,7 +123,7 @@ void CompileBlockChildren(int32_t index, Kind childKind, int32_t header, std::ve
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
     if (skipRole && child.elementId == skipRole) return;
-    if (child.elementId == 1 && child.HasChildren() && !child.IsOff() && child.refSection != kSecGlobal &&
+    if (child.elementId == kGroup && child.HasChildren() && !child.IsOff() && child.refSection != kSecGlobal &&
         child.refSection != kSecLocal) {
       if (compileDepth >= kMaxCompileDepth) return;
       ++compileDepth;
@@ -210,15 +200,14 @@ bool EmitWithOperand(Kind kind, int32_t index, AnyFn fn, int32_t param, int32_t 
   return true;
 }
 
-bool CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback, bool required) {
+void CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback) {
   bool done = false;
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
     if (done || child.elementId != role || child.IsOff() || CodeInfo()[size_t(c)].subtreeSize < 2) return;
     done = CompileAs(kind, c + 1);
   });
-  if (!done && !required) EmitDefault(kind, fallback);
-  return done || !required;
+  if (!done) EmitDefault(kind, fallback);
 }
 
 void CompileChildBlock(int32_t index, int32_t role) {

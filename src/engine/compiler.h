@@ -36,9 +36,9 @@ void EmitNumberConstant(double value);
 void EmitDefault(Kind kind, double fallback);
 bool CompileAs(Kind kind, int32_t index);
 bool EmitWithOperand(Kind kind, int32_t index, AnyFn fn, int32_t param = 0, int32_t data = -1);
-// Emits the default when no child of the role compiles; with `required`
-// fails instead.
-bool CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback, bool required = false);
+// The first child of the first child of `role` that compiles, else the
+// default.
+void CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback);
 void CompileChildBlock(int32_t index, int32_t role);
 // Children with the element `skipRole` (0: none) are left out.
 bool CompileBlock(int32_t index, Kind childKind, AnyFn manyFn, AnyFn oneFn, int32_t skipRole = 0);

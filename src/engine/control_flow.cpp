@@ -13,6 +13,7 @@
 
 #include "engine/comparisons.h"
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
 #include "engine/main_loop.h"
@@ -83,10 +84,10 @@ void FuseStatement(int32_t item, const char* name) {
 
 bool CompileIf(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
-  CompileChildOperand(Kind::Logical, index, 3, 1);
+  CompileChildOperand(Kind::Logical, index, kIfCond, 1);
   bool simpleCondition = Items.count == item + 4;
-  CompileChildBlock(index, 4);
-  CompileChildBlock(index, 5);
+  CompileChildBlock(index, kThen);
+  CompileChildBlock(index, kElse);
   if (simpleCondition) FuseStatement<FusedIf>(item, "if (fused)");
   return true;
 }
@@ -152,10 +153,10 @@ struct FusedWhile {
 
 bool CompileWhile(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
-  CompileChildOperand(Kind::Logical, index, 7, 0);
+  CompileChildOperand(Kind::Logical, index, kWhileCond, 0);
   bool simpleCondition = Items.count == item + 4;
   Items.items[item].param = Items.count - item;
-  CompileChildBlock(index, 8);
+  CompileChildBlock(index, kWhileBody);
   if (simpleCondition) FuseStatement<FusedWhile>(item, "while (fused)");
   return true;
 }
@@ -170,8 +171,8 @@ void ExecRepeat() {
 
 bool CompileRepeat(int32_t index, const ElementRow& row) {
   EmitItem(row.fn);
-  CompileChildOperand(Kind::Number, index, 248, 0);
-  CompileChildBlock(index, 8);
+  CompileChildOperand(Kind::Number, index, kRepeatCount, 0);
+  CompileChildBlock(index, kWhileBody);
   return true;
 }
 
@@ -255,7 +256,7 @@ int32_t CompileCaseBlock(int32_t index) {
 bool CompileCase(int32_t index, const ElementRow&) {
   int32_t item = EmitItem(AsAny(ExecDoNothing), 0);
   Kind selectorKind = Kind::Command;
-  for (int32_t expr : RoleChildren(index, 12)) {
+  for (int32_t expr : RoleChildren(index, kCaseExpr)) {
     for (const CaseType& t : kCaseTypes) {
       if (!t.fn || !CompileAs(t.kind, expr + 1)) continue;
       selectorKind = t.kind;
@@ -271,16 +272,16 @@ bool CompileCase(int32_t index, const ElementRow&) {
     size_t branch;
   };
   std::vector<Value> values;
-  std::vector<int32_t> branches = RoleChildren(index, 13);
+  std::vector<int32_t> branches = RoleChildren(index, kCaseOn);
   for (size_t b = 0; b < branches.size(); ++b)
-    for (int32_t equ : RoleChildren(branches[b], 14)) {
+    for (int32_t equ : RoleChildren(branches[b], kCaseEqu)) {
       int32_t first = Items.count;
       if (!CompileAs(selectorKind, equ + 1)) continue;
       values.push_back({first, b});
       ++Items.items[item].param;
     }
 
-  std::vector<int32_t> defaults = RoleChildren(index, 15);
+  std::vector<int32_t> defaults = RoleChildren(index, kDefault);
   std::vector<int32_t> headers{CompileCaseBlock(defaults.empty() ? -1 : defaults[0])};
   for (int32_t branch : branches) headers.push_back(CompileCaseBlock(branch));
   for (const Value& v : values) Items.items[v.first].jump = headers[v.branch + 1] - v.first;
@@ -313,15 +314,15 @@ bool CompileWait(int32_t index, const ElementRow&) {
 }
 
 const ElementRow kControlElements[] = {
-    {.id = 2, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecIf), .compile = CompileIf,
+    {.id = kIf, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecIf), .compile = CompileIf,
      .meaning = "if: condition, then block, else block"},
-    {.id = 6, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWhile), .compile = CompileWhile,
+    {.id = kWhile, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWhile), .compile = CompileWhile,
      .meaning = "while: condition, body"},
-    {.id = 247, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecRepeat), .compile = CompileRepeat,
+    {.id = kRepeat, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecRepeat), .compile = CompileRepeat,
      .meaning = "repeat: count, body"},
-    {.id = 11, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecCaseNumber), .compile = CompileCase,
+    {.id = kCase, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecCaseNumber), .compile = CompileCase,
      .meaning = "case: selector, branches of values, default"},
-    {.id = 122, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWaitSeconds), .compile = CompileWait,
+    {.id = kWait, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecWaitSeconds), .compile = CompileWait,
      .meaning = "wait N seconds, or one tick"},
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "base/exit.h"
 
@@ -24,13 +25,13 @@ double ExecReturnCode() { return double(ExitCode); }
 constexpr Operand kNumberOperand[] = {{Kind::Number}};
 
 const ElementRow kCoreElements[] = {
-    {.id = 9, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecBreak), .meaning = "leave the enclosing loop"},
-    {.id = 73, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecReturn), .meaning = "leave the function"},
-    {.id = 65, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecTrue), .meaning = "true"},
-    {.id = 66, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFalse), .meaning = "false"},
-    {.id = 245, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetReturnCode),
-     .operands = kNumberOperand, .operandCount = 1, .meaning = "set the exit code"},
-    {.id = 245, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecReturnCode), .meaning = "the exit code"},
+    {.id = kBreak, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecBreak), .meaning = "leave the enclosing loop"},
+    {.id = kReturn, .kind = Kind::Command, .shape = Shape::Plain, .fn = AsAny(ExecReturn), .meaning = "leave the function"},
+    {.id = kTrue, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecTrue), .meaning = "true"},
+    {.id = kFalse, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFalse), .meaning = "false"},
+    {.id = kReturnCode, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetReturnCode),
+     .operands = kNumberOperand, .meaning = "set the exit code"},
+    {.id = kReturnCode, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecReturnCode), .meaning = "the exit code"},
 };
 
 }  // namespace

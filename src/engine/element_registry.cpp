@@ -44,10 +44,5 @@ const char* ExecutorName(AnyFn fn) {
   return nullptr;
 }
 
-const char* KindName(Kind kind) {
-  static const char* const kNames[kKindCount] = {"command", "number",  "logical", "text",  "icon",
-                                                 "map",     "picture", "sprite",  "sound", "music"};
-  return kNames[int(kind)];
-}
 
 }  // namespace tobik

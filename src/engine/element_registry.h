@@ -5,12 +5,9 @@
 #include <span>
 
 #include "engine/exec_item.h"
+#include "engine/value_kinds.h"
 
 namespace tobik {
-
-// The value kinds of compile operations. ORDER Kind: kKindVariableIds.
-enum class Kind : uint8_t { Command, Number, Logical, Text, Icon, Map, Picture, Sprite, Sound, Music };
-constexpr int kKindCount = 10;
 
 enum class Shape : uint8_t {
   Plain,       // no operands
@@ -24,9 +21,8 @@ enum class Shape : uint8_t {
 
 struct Operand {
   Kind kind;
-  int32_t role = 0;       // Roles: the child element that holds the operand
-  double fallback = 0;    // default of a number or logical operand
-  bool required = false;  // no default: the element does not compile without it
+  int32_t role = 0;     // Roles: the child element that holds the operand
+  double fallback = 0;  // default of a number or logical operand
 };
 
 struct ElementRow;
@@ -37,11 +33,9 @@ struct ElementRow {
   Kind kind;
   Shape shape;
   AnyFn fn;
-  const Operand* operands = nullptr;
-  uint8_t operandCount = 0;
+  std::span<const Operand> operands = {};
   AnyFn oneFn = nullptr;  // Nary: the executor when exactly one operand compiled
   CompileHook compile = nullptr;
-  int32_t param = 0;      // fixed param of the emitted item
   const char* meaning = "";
   // Nary with two simple operands: the fused executor for their kinds.
   AnyFn (*fuse)(uint8_t a, uint8_t b) = nullptr;
@@ -51,8 +45,6 @@ void RegisterElements(std::span<const ElementRow> rows);
 const ElementRow* FindElement(int32_t id, Kind kind);
 // The row whose executor is `fn` (listings).
 const ElementRow* FindElementByExecutor(AnyFn fn);
-
-const char* KindName(Kind kind);
 
 // Names of executors that no row holds (variables, frames, fused items),
 // for listings.

@@ -1,6 +1,7 @@
 // The language of the program's texts and the code page, switched while
 // the program runs.
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
@@ -45,13 +46,11 @@ double ExecCodePage() { return Language.currentCodePage; }
 constexpr Operand kNumber[] = {{Kind::Number}};
 
 const ElementRow kLanguageElements[] = {
-    {.id = 397, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetLanguage), .operands = kNumber,
-     .operandCount = 1, .meaning = "switch the language of the program's texts"},
-    {.id = 397, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecLanguage),
+    {.id = kLanguage, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetLanguage), .operands = kNumber, .meaning = "switch the language of the program's texts"},
+    {.id = kLanguage, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecLanguage),
      .meaning = "the current language id"},
-    {.id = 743, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetCodePage), .operands = kNumber,
-     .operandCount = 1, .meaning = "set the code page"},
-    {.id = 743, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecCodePage), .meaning = "the code page"},
+    {.id = kCodepage, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetCodePage), .operands = kNumber, .meaning = "set the code page"},
+    {.id = kCodepage, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecCodePage), .meaning = "the code page"},
 };
 
 }  // namespace

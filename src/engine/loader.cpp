@@ -1,4 +1,5 @@
 #include "engine/loader.h"
+#include "engine/element_ids.h"
 
 #include <cmath>
 
@@ -42,7 +43,7 @@ double InitialNumber(int32_t dataIndex) {
 int32_t ListSize(const std::vector<ProgItem>& tree, const std::vector<ItemInfo>& info, int32_t list) {
   int32_t end = list + info[size_t(list)].subtreeSize;
   for (int32_t d = list + 1; d < end; ++d) {
-    if (tree[size_t(d)].elementId != 255) continue;
+    if (tree[size_t(d)].elementId != kListSize) continue;
     double v;
     if (!NumberConstantValue(tree, info, d, v) || !(v >= 1)) v = 1;
     if (v > 2147483647.0) v = 2147483647.0;
@@ -64,7 +65,7 @@ void LoadLists(int section) {
       i += info[size_t(i)].subtreeSize - 1;
       continue;
     }
-    if (item.elementId != 56) continue;
+    if (item.elementId != kList) continue;
     ListRecord record;
     record.size = ListSize(tree, info, i);
     int32_t list = Values.lists.Count();
@@ -72,9 +73,9 @@ void LoadLists(int section) {
     for (int32_t d = i; d < end; ++d) {
       info[size_t(d)].list = list;
       const ProgItem& v = tree[size_t(d)];
-      if (v.elementId == 256)
+      if (v.elementId == kListIndex)
         record.index = WrapListIndex(int64_t(std::round(InitialNumber(v.dataIndex))), record.size);
-      else if (v.elementId == 257)
+      else if (v.elementId == kListStep)
         record.increment = RoundToInt32(InitialNumber(v.dataIndex));
       Kind kind = KindOfVariable(v.elementId);
       if (section == kSecGlobal && kind != Kind::Command && record.size >= 2) {
@@ -104,10 +105,10 @@ void LoadLocalSlots() {
         counters[int(kind)] += size;
         in.localSlot = counters[int(kind)];
       }
-      if (item.elementId == 56) in.listOrdinal = ++ordinal;
+      if (item.elementId == kList) in.listOrdinal = ++ordinal;
     }
     for (int32_t d = root; d < end; ++d) {
-      if (tree[size_t(d)].elementId != 56) continue;
+      if (tree[size_t(d)].elementId != kList) continue;
       int32_t listEnd = d + info[size_t(d)].subtreeSize;
       for (int32_t k = d + 1; k < listEnd; ++k) info[size_t(k)].listOrdinal = info[size_t(d)].listOrdinal;
     }
@@ -119,7 +120,7 @@ void LoadSpriteSubtrees(int section) {
   const auto& tree = Program.Tree(section);
   auto& info = Program.Info(section);
   for (int32_t s = 0; s < int32_t(tree.size()); ++s) {
-    if (tree[size_t(s)].elementId != 49 || !tree[size_t(s)].HasChildren()) continue;
+    if (tree[size_t(s)].elementId != kSprite || !tree[size_t(s)].HasChildren()) continue;
     int32_t end = s + info[size_t(s)].subtreeSize;
     for (int32_t d = s + 1; d < end; ++d) {
       info[size_t(d)].dataIndex = info[size_t(s)].dataIndex;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/comparisons.h"
 
@@ -76,25 +77,21 @@ constexpr Operand kLogical[] = {{Kind::Logical}};
 #define COMPARISON(ID, HOLDS, FIRST, MEANING)                                                                \
   ElementRow {                                                                                               \
     .id = ID, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(Compare<HOLDS, FIRST>),               \
-    .operands = kNumber, .operandCount = 1, .oneFn = AsAny(CompareWithZero<HOLDS>), .meaning = MEANING,     \
+    .operands = kNumber, .oneFn = AsAny(CompareWithZero<HOLDS>), .meaning = MEANING,     \
     .fuse = FuseCompare<HOLDS>                                                                               \
   }
 
 const ElementRow kLogicElements[] = {
-    COMPARISON(29, Equal, true, "all equal the first; one: x = 0"),
-    COMPARISON(30, Differ, false, "each differs from the one before; one: x <> 0"),
-    COMPARISON(31, GreaterOrEqual, false, "non-increasing; one: x >= 0"),
-    COMPARISON(32, LessOrEqual, false, "non-decreasing; one: x <= 0"),
-    COMPARISON(33, Greater, false, "strictly decreasing; one: x > 0"),
-    COMPARISON(34, Less, false, "strictly increasing; one: x < 0"),
-    {.id = 35, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecAnd), .operands = kLogical,
-     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "and"},
-    {.id = 36, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecOr), .operands = kLogical,
-     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "or"},
-    {.id = 37, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecXor), .operands = kLogical,
-     .operandCount = 1, .oneFn = AsAny(ExecFirst), .meaning = "exclusive or of all operands"},
-    {.id = 38, .kind = Kind::Logical, .shape = Shape::Positional, .fn = AsAny(ExecNot), .operands = kLogical,
-     .operandCount = 1, .meaning = "negation"},
+    COMPARISON(kEqual, Equal, true, "all equal the first; one: x = 0"),
+    COMPARISON(kDiffer, Differ, false, "each differs from the one before; one: x <> 0"),
+    COMPARISON(kGreaterOrEqual, GreaterOrEqual, false, "non-increasing; one: x >= 0"),
+    COMPARISON(kLessOrEqual, LessOrEqual, false, "non-decreasing; one: x <= 0"),
+    COMPARISON(kGreater, Greater, false, "strictly decreasing; one: x > 0"),
+    COMPARISON(kLess, Less, false, "strictly increasing; one: x < 0"),
+    {.id = kAnd, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecAnd), .operands = kLogical, .oneFn = AsAny(ExecFirst), .meaning = "and"},
+    {.id = kOr, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecOr), .operands = kLogical, .oneFn = AsAny(ExecFirst), .meaning = "or"},
+    {.id = kXor, .kind = Kind::Logical, .shape = Shape::Nary, .fn = AsAny(ExecXor), .operands = kLogical, .oneFn = AsAny(ExecFirst), .meaning = "exclusive or of all operands"},
+    {.id = kNot, .kind = Kind::Logical, .shape = Shape::Positional, .fn = AsAny(ExecNot), .operands = kLogical, .meaning = "negation"},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/number_constant.h"
+#include "engine/element_ids.h"
 
 #include "engine/number_text.h"
 #include "engine/value_tables.h"
@@ -8,10 +9,10 @@ namespace tobik {
 namespace {
 
 char DigitChar(int32_t id) {
-  if (id == 10) return '-';
-  if (id >= 17 && id <= 26) return char('0' + id - 17);
-  if (id == 27) return '.';
-  if (id == 28) return 'E';
+  if (id == kDigitMinus) return '-';
+  if (id >= kDigit0 && id <= kDigit9) return char('0' + id - kDigit0);
+  if (id == kDigitPoint) return '.';
+  if (id == kDigitE) return 'E';
   return 0;
 }
 

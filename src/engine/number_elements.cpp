@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/number_ops.h"
 #include "engine/operands.h"
@@ -150,18 +151,18 @@ bool CompileConstant(int32_t, const ElementRow& row) {
 }
 
 constexpr Operand kNumber[] = {{Kind::Number}};
-constexpr Operand kVectorXY[] = {{Kind::Number, 888}, {Kind::Number, 889}};
+constexpr Operand kVectorXY[] = {{Kind::Number, kRoleX}, {Kind::Number, kRoleY}};
 constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}};
 
 #define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
   ElementRow {                                                                                                \
-    .id = ID, .kind = Kind::Number, .shape = Shape::Nary, .fn = AsAny(Fold<FN>), .operands = kNumber,        \
-    .operandCount = 1, .oneFn = AsAny(ONE), .meaning = MEANING, .fuse = FuseNumber<FN>                       \
+    .id = ID, .kind = Kind::Number, .shape = Shape::Nary, .fn = AsAny(Fold<FN>), .operands = kNumber, \
+    .oneFn = AsAny(ONE), .meaning = MEANING, .fuse = FuseNumber<FN>                       \
   }
 #define FUNCTION(ID, FN, MEANING)                                                                           \
   ElementRow {                                                                                              \
     .id = ID, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(Apply<FN>), .operands = kNumber, \
-    .operandCount = 1, .meaning = MEANING                                                                  \
+    .meaning = MEANING                                                                  \
   }
 #define CONSTANT(ID)                                                                                \
   ElementRow {                                                                                      \
@@ -170,48 +171,48 @@ constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Numb
   }
 
 const ElementRow kNumberElements[] = {
-    OPERATOR(39, Add, ExecFirst, "sum"),
-    OPERATOR(40, Subtract, ExecNegate, "difference; one operand: negation"),
-    OPERATOR(41, Multiply, ExecFirst, "product"),
-    OPERATOR(42, Divide, ExecReciprocal, "quotient (equal operands give 1); one operand: 1 / x"),
-    OPERATOR(89, Remainder, ExecFirst, "remainder with the sign of x"),
-    OPERATOR(111, Power, ExecFirst, "power"),
-    OPERATOR(733, And, ExecUnsigned, "bitwise and of the low 32 bits"),
-    OPERATOR(734, Or, ExecUnsigned, "bitwise or of the low 32 bits"),
-    OPERATOR(735, Xor, ExecUnsigned, "bitwise exclusive or of the low 32 bits"),
-    FUNCTION(90, Sin, "sine"),
-    FUNCTION(91, Cos, "cosine"),
-    FUNCTION(92, Tan, "tangent"),
-    FUNCTION(93, Cot, "cotangent"),
-    FUNCTION(94, ArcSin, "arc sine"),
-    FUNCTION(95, ArcCos, "arc cosine"),
-    FUNCTION(96, ArcTan, "arc tangent"),
-    FUNCTION(97, ArcCot, "arc cotangent"),
-    FUNCTION(99, IntegerPart, "integer part (32-bit)"),
-    FUNCTION(100, FractionalPart, "fractional part"),
-    FUNCTION(101, Absolute, "absolute value"),
-    FUNCTION(102, SquareRoot, "square root"),
-    FUNCTION(103, Factorial, "factorial from the table"),
-    FUNCTION(104, Random, "random number in [0, x)"),
-    FUNCTION(106, ToRadians, "degrees to radians"),
-    FUNCTION(107, ToDegrees, "radians to degrees"),
-    FUNCTION(108, Log10, "decimal logarithm"),
-    FUNCTION(109, Log, "natural logarithm"),
-    FUNCTION(110, Exp, "exponential"),
-    FUNCTION(424, Square, "square"),
-    FUNCTION(683, Increment, "x + 1"),
-    FUNCTION(684, Decrement, "x - 1"),
-    FUNCTION(736, BitNot, "bitwise not of the low 32 bits"),
-    FUNCTION(738, RotateLeft, "rotated left by one bit"),
-    FUNCTION(739, RotateRight, "rotated right by one bit"),
-    {.id = 886, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorLength),
-     .operands = kVectorXY, .operandCount = 2, .meaning = "length of the vector (x, y)"},
-    {.id = 887, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorDirection),
-     .operands = kVectorXY, .operandCount = 2, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
-    {.id = 417, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
-     .operands = kThreeNumbers, .operandCount = 3, .meaning = "colour number from red, green, blue in 0 to 1"},
-    CONSTANT(105), CONSTANT(113), CONSTANT(114), CONSTANT(115), CONSTANT(116), CONSTANT(117), CONSTANT(118),
-    CONSTANT(119), CONSTANT(120), CONSTANT(633), CONSTANT(634), CONSTANT(635), CONSTANT(737),
+    OPERATOR(kAdd, Add, ExecFirst, "sum"),
+    OPERATOR(kSubtract, Subtract, ExecNegate, "difference; one operand: negation"),
+    OPERATOR(kMultiply, Multiply, ExecFirst, "product"),
+    OPERATOR(kDivide, Divide, ExecReciprocal, "quotient (equal operands give 1); one operand: 1 / x"),
+    OPERATOR(kMod, Remainder, ExecFirst, "remainder with the sign of x"),
+    OPERATOR(kPow, Power, ExecFirst, "power"),
+    OPERATOR(kBitAnd, And, ExecUnsigned, "bitwise and of the low 32 bits"),
+    OPERATOR(kBitOr, Or, ExecUnsigned, "bitwise or of the low 32 bits"),
+    OPERATOR(kBitXor, Xor, ExecUnsigned, "bitwise exclusive or of the low 32 bits"),
+    FUNCTION(kSin, Sin, "sine"),
+    FUNCTION(kCos, Cos, "cosine"),
+    FUNCTION(kTan, Tan, "tangent"),
+    FUNCTION(kCot, Cot, "cotangent"),
+    FUNCTION(kArcSin, ArcSin, "arc sine"),
+    FUNCTION(kArcCos, ArcCos, "arc cosine"),
+    FUNCTION(kArcTan, ArcTan, "arc tangent"),
+    FUNCTION(kArcCot, ArcCot, "arc cotangent"),
+    FUNCTION(kIntegerPart, IntegerPart, "integer part (32-bit)"),
+    FUNCTION(kFractionalPart, FractionalPart, "fractional part"),
+    FUNCTION(kAbsolute, Absolute, "absolute value"),
+    FUNCTION(kSquareRoot, SquareRoot, "square root"),
+    FUNCTION(kFactorial, Factorial, "factorial from the table"),
+    FUNCTION(kRandom, Random, "random number in [0, x)"),
+    FUNCTION(kToRadians, ToRadians, "degrees to radians"),
+    FUNCTION(kToDegrees, ToDegrees, "radians to degrees"),
+    FUNCTION(kLog10, Log10, "decimal logarithm"),
+    FUNCTION(kLog, Log, "natural logarithm"),
+    FUNCTION(kExp, Exp, "exponential"),
+    FUNCTION(kSquare, Square, "square"),
+    FUNCTION(kIncrement, Increment, "x + 1"),
+    FUNCTION(kDecrement, Decrement, "x - 1"),
+    FUNCTION(kBitNot, BitNot, "bitwise not of the low 32 bits"),
+    FUNCTION(kRotateLeft, RotateLeft, "rotated left by one bit"),
+    FUNCTION(kRotateRight, RotateRight, "rotated right by one bit"),
+    {.id = kD3dLength, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorLength),
+     .operands = kVectorXY, .meaning = "length of the vector (x, y)"},
+    {.id = kD3dAngle, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorDirection),
+     .operands = kVectorXY, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
+    {.id = kColourFromComponents, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
+     .operands = kThreeNumbers, .meaning = "colour number from red, green, blue in 0 to 1"},
+    CONSTANT(kConstantE), CONSTANT(kDeg0), CONSTANT(kDeg45), CONSTANT(kDeg90), CONSTANT(kDeg135), CONSTANT(kDeg180), CONSTANT(kDeg225),
+    CONSTANT(kDeg270), CONSTANT(kDeg315), CONSTANT(kDeg360), CONSTANT(kOnePixel), CONSTANT(kMinusOne), CONSTANT(kAllBits),
 };
 
 }  // namespace

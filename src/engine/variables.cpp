@@ -1,6 +1,7 @@
 // Variables of the value tables in their four forms (global, global list,
 // local, local list), list parts, and the frame items of calls.
 #include "engine/variables.h"
+#include "engine/element_ids.h"
 
 #include <cstdio>
 
@@ -268,7 +269,7 @@ double ExecListIncrement() {
 bool CompileListPart(Kind kind, int32_t index, const ProgItem& item, const ItemInfo& decl, bool local) {
   if (decl.list < 0 || decl.list >= Values.lists.Count()) return false;
   int32_t id = item.elementId;
-  if (id == 255) {
+  if (id == kListSize) {
     if (kind != Kind::Number) return false;
     EmitNumberConstant(Values.lists[decl.list].size);
     return true;
@@ -278,11 +279,11 @@ bool CompileListPart(Kind kind, int32_t index, const ProgItem& item, const ItemI
   int32_t data = local ? decl.listOrdinal + PendingLists : decl.list;
   if (local && decl.listOrdinal < 1) return false;
   if (kind == Kind::Number) {
-    EmitItem(id == 256 ? AsAny(ExecListIndex) : AsAny(ExecListIncrement), param, data);
+    EmitItem(id == kListIndex ? AsAny(ExecListIndex) : AsAny(ExecListIncrement), param, data);
     return true;
   }
   if (kind != Kind::Command) return false;
-  return EmitWithOperand(Kind::Number, index, id == 256 ? AsAny(ExecSetListIndex) : AsAny(ExecSetListIncrement),
+  return EmitWithOperand(Kind::Number, index, id == kListIndex ? AsAny(ExecSetListIndex) : AsAny(ExecSetListIncrement),
                          param, data);
 }
 
@@ -439,11 +440,6 @@ int32_t TableCount(Kind kind) {
   }
 }
 
-Kind KindOfVariable(int32_t element) {
-  for (int k = 1; k < kKindCount; ++k)
-    if (VariableElementOf(Kind(k)) == element) return Kind(k);
-  return Kind::Command;
-}
 
 Simple SimpleOperandOf(const ExecItem& item) {
   if (item.fn == AsAny(ExecNumberConstant)) return kSimpleConst;
@@ -458,10 +454,10 @@ bool CompileVariable(Kind kind, int32_t index) {
   const auto& tree = Program.Tree(item.refSection);
   if (item.refIndex < 0 || size_t(item.refIndex) >= tree.size()) return false;
   const ItemInfo& decl = Program.Info(item.refSection)[size_t(item.refIndex)];
-  if (item.elementId >= 255 && item.elementId <= 257) return CompileListPart(kind, index, item, decl, local);
+  if (item.elementId >= kListSize && item.elementId <= kListStep) return CompileListPart(kind, index, item, decl, local);
 
   // The item's element says the type; icon expressions also take element 0.
-  Kind type = item.elementId == 0 ? Kind::Icon : KindOfVariable(item.elementId);
+  Kind type = item.elementId == kIconAlias ? Kind::Icon : KindOfVariable(item.elementId);
   if (type == Kind::Command || (kind != Kind::Command && kind != type)) return false;
   const AccessFns* fns = AccessOf(type);
   if (!fns) return false;

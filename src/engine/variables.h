@@ -15,8 +15,6 @@ extern int32_t PendingLists;
 // assignment (as a command), or a list part.
 bool CompileVariable(Kind kind, int32_t index);
 
-// The value kind of a variable element (43 number, ...), Command for others.
-Kind KindOfVariable(int32_t element);
 // Entries in the value table of a kind (0 for kinds without a table yet).
 int32_t TableCount(Kind kind);
 void RegisterVariables();

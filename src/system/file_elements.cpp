@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
 #include "base/exit.h"
@@ -250,67 +251,56 @@ constexpr Operand kLogical[] = {{Kind::Logical}};
 #define NUMBER_IO(ID, READ, WRITE, MEANING)                                                                    \
   ElementRow{.id = ID, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(READ), .meaning = "read " MEANING}, \
       ElementRow {                                                                                             \
-    .id = ID, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(WRITE), .operands = kNumber,        \
-    .operandCount = 1, .meaning = "write " MEANING                                                             \
+    .id = ID, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(WRITE), .operands = kNumber, \
+    .meaning = "write " MEANING                                                             \
   }
 
 const ElementRow kFileElements[] = {
-    {.id = 448, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputName), .meaning = "input file name"},
-    {.id = 448, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputName), .operands = kText,
-     .operandCount = 1, .meaning = "set the input file name"},
-    {.id = 449, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecOutputName), .meaning = "output file name"},
-    {.id = 449, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputName), .operands = kText,
-     .operandCount = 1, .meaning = "set the output file name"},
-    {.id = 481, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecInputPos), .meaning = "input position"},
-    {.id = 481, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputPos), .operands = kNumber,
-     .operandCount = 1, .meaning = "set the input position"},
-    {.id = 482, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecOutputPos), .meaning = "output position"},
-    {.id = 482, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputPos), .operands = kNumber,
-     .operandCount = 1, .meaning = "set the output position"},
-    {.id = 508, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFileSize), .meaning = "input file size"},
-    {.id = 508, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFileSize), .operands = kNumber,
-     .operandCount = 1, .meaning = "set the output file size"},
-    {.id = 509, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFileError), .meaning = "file error"},
-    {.id = 509, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetFileError),
+    {.id = kInputFile, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputName), .meaning = "input file name"},
+    {.id = kInputFile, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputName), .operands = kText, .meaning = "set the input file name"},
+    {.id = kOutputFile, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecOutputName), .meaning = "output file name"},
+    {.id = kOutputFile, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputName), .operands = kText, .meaning = "set the output file name"},
+    {.id = kInputPosition, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecInputPos), .meaning = "input position"},
+    {.id = kInputPosition, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetInputPos), .operands = kNumber, .meaning = "set the input position"},
+    {.id = kOutputPosition, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecOutputPos), .meaning = "output position"},
+    {.id = kOutputPosition, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputPos), .operands = kNumber, .meaning = "set the output position"},
+    {.id = kFileSize, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFileSize), .meaning = "input file size"},
+    {.id = kFileSize, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFileSize), .operands = kNumber, .meaning = "set the output file size"},
+    {.id = kFileError, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFileError), .meaning = "file error"},
+    {.id = kFileError, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetFileError),
      .compile = CompileLogicalSetting<ExecSetFileError, ExecToggleFileError>,
      .meaning = "set the file error flag"},
-    {.id = 510, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFixedLength),
+    {.id = kFixedTextLength, .kind = Kind::Number, .shape = Shape::Plain, .fn = AsAny(ExecFixedLength),
      .meaning = "length of fixed-length texts"},
-    {.id = 510, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFixedLength), .operands = kNumber,
-     .operandCount = 1, .meaning = "set the length of fixed-length texts"},
-    {.id = 729, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecUnicodeMode), .meaning = "Unicode mode"},
-    {.id = 729, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetUnicodeMode),
+    {.id = kFixedTextLength, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetFixedLength), .operands = kNumber, .meaning = "set the length of fixed-length texts"},
+    {.id = kUnicodeMode, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecUnicodeMode), .meaning = "Unicode mode"},
+    {.id = kUnicodeMode, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetUnicodeMode),
      .compile = CompileLogicalSetting<ExecSetUnicodeMode, ExecToggleUnicodeMode>,
      .meaning = "set Unicode mode"},
-    NUMBER_IO(466, (ExecReadInteger<1, true>), (ExecWriteInteger<1, true>), "a signed byte"),
-    NUMBER_IO(467, (ExecReadInteger<1, false>), (ExecWriteInteger<1, false>), "an unsigned byte"),
-    NUMBER_IO(468, (ExecReadInteger<2, true>), (ExecWriteInteger<2, true>), "a signed 16-bit value"),
-    NUMBER_IO(469, (ExecReadInteger<2, false>), (ExecWriteInteger<2, false>), "an unsigned 16-bit value"),
-    NUMBER_IO(514, (ExecReadInteger<3, true>), (ExecWriteInteger<3, true>), "a signed 24-bit value"),
-    NUMBER_IO(515, (ExecReadInteger<3, false>), (ExecWriteInteger<3, false>), "an unsigned 24-bit value"),
-    NUMBER_IO(470, ExecReadInt32, ExecWriteInt32, "a signed 32-bit value"),
-    NUMBER_IO(471, ExecReadUint32, ExecWriteUint32, "an unsigned 32-bit value"),
-    NUMBER_IO(472, ExecReadFloat, ExecWriteFloat, "a 32-bit float"),
-    NUMBER_IO(473, ExecReadDouble, ExecWriteDouble, "a 64-bit double"),
-    {.id = 890, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecReadLogical),
+    NUMBER_IO(kFileInt8, (ExecReadInteger<1, true>), (ExecWriteInteger<1, true>), "a signed byte"),
+    NUMBER_IO(kFileUint8, (ExecReadInteger<1, false>), (ExecWriteInteger<1, false>), "an unsigned byte"),
+    NUMBER_IO(kFileInt16, (ExecReadInteger<2, true>), (ExecWriteInteger<2, true>), "a signed 16-bit value"),
+    NUMBER_IO(kFileUint16, (ExecReadInteger<2, false>), (ExecWriteInteger<2, false>), "an unsigned 16-bit value"),
+    NUMBER_IO(kFileInt24, (ExecReadInteger<3, true>), (ExecWriteInteger<3, true>), "a signed 24-bit value"),
+    NUMBER_IO(kFileUint24, (ExecReadInteger<3, false>), (ExecWriteInteger<3, false>), "an unsigned 24-bit value"),
+    NUMBER_IO(kFileInt32, ExecReadInt32, ExecWriteInt32, "a signed 32-bit value"),
+    NUMBER_IO(kFileUint32, ExecReadUint32, ExecWriteUint32, "an unsigned 32-bit value"),
+    NUMBER_IO(kFileFloat, ExecReadFloat, ExecWriteFloat, "a 32-bit float"),
+    NUMBER_IO(kFileDouble, ExecReadDouble, ExecWriteDouble, "a 64-bit double"),
+    {.id = kFileLogical, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecReadLogical),
      .meaning = "read a logical byte"},
-    {.id = 890, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLogical), .operands = kLogical,
-     .operandCount = 1, .meaning = "write a logical byte"},
-    {.id = 474, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadZeroText),
+    {.id = kFileLogical, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLogical), .operands = kLogical, .meaning = "write a logical byte"},
+    {.id = kFileZeroText, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadZeroText),
      .meaning = "read a text up to a zero"},
-    {.id = 474, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteZeroText), .operands = kText,
-     .operandCount = 1, .meaning = "write a text and a zero"},
-    {.id = 475, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine), .meaning = "read a line"},
-    {.id = 475, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLine), .operands = kText,
-     .operandCount = 1, .meaning = "write a text and CR LF"},
-    {.id = 476, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadFixedText),
+    {.id = kFileZeroText, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteZeroText), .operands = kText, .meaning = "write a text and a zero"},
+    {.id = kFileLine, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine), .meaning = "read a line"},
+    {.id = kFileLine, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteLine), .operands = kText, .meaning = "write a text and CR LF"},
+    {.id = kFileFixedText, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadFixedText),
      .meaning = "read a fixed-length text"},
-    {.id = 476, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteFixedText), .operands = kText,
-     .operandCount = 1, .meaning = "write a fixed-length text"},
-    {.id = 751, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputAlias),
+    {.id = kFileFixedText, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWriteFixedText), .operands = kText, .meaning = "write a fixed-length text"},
+    {.id = kFileAlias, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecInputAlias),
      .meaning = "alias of the input file"},
-    {.id = 751, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputAlias), .operands = kText,
-     .operandCount = 1, .meaning = "set the alias of the output file"},
+    {.id = kFileAlias, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecSetOutputAlias), .operands = kText, .meaning = "set the alias of the output file"},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/item_info.h"
+#include "engine/element_ids.h"
 #include "base/codepage.h"
 #include "program/program_image.h"
 #include "tools/program_writer.h"
@@ -91,7 +92,7 @@ class Disassembler {
     // its fields, the attributes of the main line give them back.
     if (!roots.empty()) {
       const ProgItem& last = globals[size_t(roots.back())];
-      if (last.elementId == 47 && !last.HasChildren() && !functionOfDecl_.count(roots.back()))
+      if (last.elementId == kFunction && !last.HasChildren() && !functionOfDecl_.count(roots.back()))
         mainDecl = roots.back();
     }
     // Names first, so that uses anywhere can print them.
@@ -185,7 +186,7 @@ class Disassembler {
     std::set<int32_t> used{0};
     for (int32_t r : Roots(0)) {
       const ProgItem& d = Item(0, r);
-      if (d.elementId != 47 || d.dataSection != kSecLocal || !IsLocalRoot(d.dataIndex) || used.count(d.dataIndex))
+      if (d.elementId != kFunction || d.dataSection != kSecLocal || !IsLocalRoot(d.dataIndex) || used.count(d.dataIndex))
         continue;
       used.insert(d.dataIndex);
       functionOfDecl_[r] = d.dataIndex;
@@ -255,7 +256,7 @@ class Disassembler {
       int32_t i = stack.back();
       stack.pop_back();
       const ProgItem& it = Item(t, i);
-      bool isDecl = DeclTypeOf(it) || it.elementId == 56 || (t == 0 && functionOfDecl_.count(i));
+      bool isDecl = DeclTypeOf(it) || it.elementId == kList || (t == 0 && functionOfDecl_.count(i));
       if (isDecl) {
         // A name text that cannot be the name gets a label for references
         // and is kept after "text".
@@ -272,7 +273,7 @@ class Disassembler {
         scope[name] = i;
         printedName_[t][i] = name;
       }
-      if (it.elementId == 56 || (t == 1 && (it.elementId == 53 || it.elementId == 54 || it.elementId == 47))) {
+      if (it.elementId == kList || (t == 1 && (it.elementId == kIparam || it.elementId == kOparam || it.elementId == kFunction))) {
         auto ch = Children(t, i);
         stack.insert(stack.end(), ch.rbegin(), ch.rend());
       }
@@ -365,7 +366,7 @@ class Disassembler {
 
   bool PrintableList(int t, int32_t i) const {
     auto ch = Children(t, i);
-    if (ch.empty() || Item(t, ch[0]).elementId != 255) return false;
+    if (ch.empty() || Item(t, ch[0]).elementId != kListSize) return false;
     size_t k = 1;
     for (int32_t part : {256, 257})
       if (k < ch.size() && Item(t, ch[k]).elementId == part) {
@@ -374,7 +375,7 @@ class Disassembler {
       }
     for (; k < ch.size(); ++k) {
       int32_t id = Item(t, ch[k]).elementId;
-      if (id == 255 || id == 256 || id == 257) return false;
+      if (id == kListSize || id == kListIndex || id == 257) return false;
     }
     return Item(t, ch[0]).name >= 0 && size_t(Item(t, ch[0]).name) < image_.Count(kSecText);
   }
@@ -417,7 +418,7 @@ class Disassembler {
         for (int32_t c : Children(t, i)) PrintGeneric(t, c, depth + 1);
       return;
     }
-    if (it.elementId == 56 && printedName_[t].count(i) && PrintableList(t, i)) {
+    if (it.elementId == kList && printedName_[t].count(i) && PrintableList(t, i)) {
       auto ch = Children(t, i);
       Indent(depth);
       out_ += "list " + printedName_[t][i] + NameText(t, i);
@@ -470,12 +471,12 @@ class Disassembler {
     int32_t nextCallee = -1;
     auto refTree = it.refSection == kSecGlobal ? 0 : it.refSection == kSecLocal ? 1 : -1;
     bool refOk = refTree >= 0 && it.refIndex >= 0 && size_t(it.refIndex) < image_.trees[refTree].size();
-    if (refOk && it.elementId == 47 && refTree == 0 && functionOfDecl_.count(it.refIndex) &&
+    if (refOk && it.elementId == kFunction && refTree == 0 && functionOfDecl_.count(it.refIndex) &&
         Resolves(printedName_[0][it.refIndex], 0, it.refIndex, callee)) {
       head = "$" + printedName_[0][it.refIndex];
       nextCallee = functionOfDecl_[it.refIndex];
       CalleeScope(nextCallee);
-    } else if (refOk && it.elementId == 47 && refTree == 1 && localRootOwner_.count(it.refIndex)) {
+    } else if (refOk && it.elementId == kFunction && refTree == 1 && localRootOwner_.count(it.refIndex)) {
       std::string f = printedName_[0][localRootOwner_[it.refIndex]];
       head = "$" + f + ".body";
     } else if (refOk && printedName_[refTree].count(it.refIndex) &&
@@ -483,8 +484,8 @@ class Disassembler {
                !(refTree == 0 && functionOfDecl_.count(it.refIndex))) {
       const ProgItem& d = Item(refTree, it.refIndex);
       std::string name = "$" + printedName_[refTree][it.refIndex];
-      head = d.elementId == it.elementId && d.elementId != 56 ? name : ElementClassName(it.elementId) + " " + name;
-    } else if (it.refSection == 0 && it.elementId == 16) {
+      head = d.elementId == it.elementId && d.elementId != kList ? name : ElementClassName(it.elementId) + " " + name;
+    } else if (it.refSection == 0 && it.elementId == kNum) {
       std::string text = FirstBlockText(it.name);
       bool single = it.name >= 0 && size_t(it.name) < image_.Count(kSecText) && !image_.textBlocks.empty() &&
                     StringText(it.name) == Quote(text, CodePageOfLanguage(image_.textBlocks[0].language));
@@ -492,10 +493,10 @@ class Disassembler {
         head = single && IsNumberLiteral(text) && !it.HasChildren() ? text : "num " + StringText(it.name);
       else
         head = "num";
-    } else if (it.refSection == 0 && it.elementId == 64 && it.name >= 0 && size_t(it.name) < image_.Count(kSecText)) {
+    } else if (it.refSection == 0 && it.elementId == kTextConstant && it.name >= 0 && size_t(it.name) < image_.Count(kSecText)) {
       head = StringText(it.name);
-    } else if (it.refSection == 0 && (it.elementId == 65 || it.elementId == 66)) {
-      head = it.elementId == 65 ? "true" : "false";
+    } else if (it.refSection == 0 && (it.elementId == kTrue || it.elementId == kFalse)) {
+      head = it.elementId == kTrue ? "true" : "false";
     } else {
       head = ElementClassName(it.elementId);
     }

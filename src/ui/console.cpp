@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/compiler.h"
+#include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "base/codepage.h"
 #include "base/languages.h"
@@ -47,16 +48,16 @@ void ExecReadLine(Text& out) {
 constexpr Operand kTextOperand[] = {{Kind::Text}};
 
 const ElementRow kConsoleElements[] = {
-    {.id = 576, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetConsole),
+    {.id = kConsole, .kind = Kind::Command, .shape = Shape::Custom, .fn = AsAny(ExecSetConsole),
      .compile = CompileLogicalSetting<ExecSetConsole, ExecToggleConsole>,
      .meaning = "set console mode; toggle it without an operand"},
-    {.id = 576, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecConsoleMode),
+    {.id = kConsole, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecConsoleMode),
      .meaning = "console mode is on"},
-    {.id = 577, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrint),
-     .operands = kTextOperand, .operandCount = 1, .meaning = "write the text to standard output"},
-    {.id = 579, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrintError),
-     .operands = kTextOperand, .operandCount = 1, .meaning = "write the text to standard error"},
-    {.id = 578, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine),
+    {.id = kPrint, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrint),
+     .operands = kTextOperand, .meaning = "write the text to standard output"},
+    {.id = kPrintError, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecPrintError),
+     .operands = kTextOperand, .meaning = "write the text to standard error"},
+    {.id = kReadLine, .kind = Kind::Text, .shape = Shape::Plain, .fn = AsAny(ExecReadLine),
      .meaning = "a line read from the console"},
 };
 
