@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_line.h"
 #include "base/memory.h"
+#include "engine/command_line.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return tobik::MemInit() ? 0 : 1; }
 

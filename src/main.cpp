@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/item_listing.h"
 #include "base/exit.h"
 #include "base/large_stack.h"
+#include "engine/item_listing.h"
 #include "host/startup.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"

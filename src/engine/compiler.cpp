@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "base/memory.h"
 #include "engine/calls.h"
 #include "engine/fusion.h"
 #include "engine/number_constant.h"
-#include "base/memory.h"
 
 namespace tobik {
 

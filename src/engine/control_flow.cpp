@@ -15,8 +15,8 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
-#include "engine/operands.h"
 #include "engine/main_loop.h"
+#include "engine/operands.h"
 
 namespace tobik {
 

@@ -2,10 +2,10 @@
 // exit code.
 #include <cmath>
 
+#include "base/exit.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
-#include "base/exit.h"
 
 namespace tobik {
 

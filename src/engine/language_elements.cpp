@@ -1,12 +1,12 @@
 // The language of the program's texts and the code page, switched while
 // the program runs.
+#include "base/languages.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
+#include "engine/loader.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
-#include "base/languages.h"
-#include "engine/loader.h"
 
 namespace tobik {
 

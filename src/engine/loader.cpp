@@ -7,8 +7,8 @@
 #include "engine/compiler.h"
 #include "engine/number_constant.h"
 #include "engine/operands.h"
-#include "engine/variables.h"
 #include "engine/value_tables.h"
+#include "engine/variables.h"
 
 namespace tobik {
 

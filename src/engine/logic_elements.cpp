@@ -3,10 +3,10 @@
 // remaining operands.
 #include <cmath>
 
+#include "engine/comparisons.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
-#include "engine/comparisons.h"
 
 namespace tobik {
 

@@ -2,12 +2,12 @@
 // Each step is computed in extended precision and rounded to a double.
 #include <cmath>
 
+#include "base/constant_tables.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/number_ops.h"
 #include "engine/operands.h"
-#include "base/constant_tables.h"
 
 namespace tobik {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/text_case.h"
 #include "base/codepage.h"
 #include "base/exit.h"
 #include "base/languages.h"
 #include "base/memory.h"
+#include "engine/text_case.h"
 
 namespace tobik {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "engine/text.h"
 #include "base/codepage.h"
 #include "base/languages.h"
+#include "engine/text.h"
 
 namespace tobik {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/text.h"
 #include "base/languages.h"
+#include "engine/text.h"
 #include "program/program_image.h"
 
 namespace tobik {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/text.h"
 #include "base/mem_array.h"
+#include "engine/text.h"
 
 namespace tobik {
 

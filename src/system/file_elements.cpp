@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/exit.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
-#include "base/exit.h"
 #include "system/aliases.h"
 #include "system/files.h"
 

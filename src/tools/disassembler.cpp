@@ -8,13 +8,14 @@
 #include <optional>
 #include <set>
 
-#include "engine/item_info.h"
-#include "engine/element_ids.h"
 #include "base/codepage.h"
-#include "program/program_image.h"
-#include "tools/program_writer.h"
+#include "engine/element_ids.h"
 #include "engine/element_names.h"
+#include "engine/item_info.h"
+#include "engine/value_kinds.h"
+#include "program/program_image.h"
 #include "tools/program_text.h"
+#include "tools/program_writer.h"
 
 namespace tobik {
 
@@ -25,21 +26,6 @@ struct Overrides {
   std::optional<int32_t> refsec, refidx, datasec, dataidx, icon, name;
   bool Any() const { return flags || refsec || refidx || datasec || dataidx || icon || name; }
 };
-
-struct DeclType {
-  int32_t element;
-  int section;
-  const char* keyword;
-};
-const DeclType kDeclTypes[] = {{43, kSecReal, "number"},     {63, kSecBool, "logical"},  {51, kSecText, "text"},
-                               {44, kSecPicture, "icon"},    {48, kSecMap, "map"},       {246, kSecBackgrnd, "picture"},
-                               {49, kSecSprite, "sprite"},   {45, kSecSound, "sound"},   {46, kSecMusic, "music"}};
-
-const DeclType* DeclTypeOf(const ProgItem& it) {
-  for (const DeclType& t : kDeclTypes)
-    if (t.element == it.elementId && t.section == it.dataSection) return &t;
-  return nullptr;
-}
 
 // Names are only ever written after "$" or a declaration's keyword, so
 // every identifier can be one.
@@ -256,7 +242,7 @@ class Disassembler {
       int32_t i = stack.back();
       stack.pop_back();
       const ProgItem& it = Item(t, i);
-      bool isDecl = DeclTypeOf(it) || it.elementId == kList || (t == 0 && functionOfDecl_.count(i));
+      bool isDecl = ValueKindOfDeclaration(it.elementId, it.dataSection) || it.elementId == kList || (t == 0 && functionOfDecl_.count(i));
       if (isDecl) {
         // A name text that cannot be the name gets a label for references
         // and is kept after "text".
@@ -335,8 +321,8 @@ class Disassembler {
     std::vector<int32_t> in, out, locals;
     for (int32_t c : Children(1, l)) {
       int32_t id = Item(1, c).elementId;
-      if (id == 53 && in.empty() && out.empty() && locals.empty()) in.push_back(c);
-      else if (id == 54 && out.empty() && locals.empty()) out.push_back(c);
+      if (id == kIparam && in.empty() && out.empty() && locals.empty()) in.push_back(c);
+      else if (id == kOparam && out.empty() && locals.empty()) out.push_back(c);
       else locals.push_back(c);
     }
     for (int32_t g : in) PrintGroup("in", g, depth);
@@ -368,14 +354,14 @@ class Disassembler {
     auto ch = Children(t, i);
     if (ch.empty() || Item(t, ch[0]).elementId != kListSize) return false;
     size_t k = 1;
-    for (int32_t part : {256, 257})
+    for (int32_t part : {kListIndex, kListStep})
       if (k < ch.size() && Item(t, ch[k]).elementId == part) {
         if (Item(t, ch[k]).dataSection != kSecReal || !HasNumberName(Item(t, ch[k]))) return false;
         ++k;
       }
     for (; k < ch.size(); ++k) {
       int32_t id = Item(t, ch[k]).elementId;
-      if (id == kListSize || id == kListIndex || id == 257) return false;
+      if (id == kListSize || id == kListIndex || id == kListStep) return false;
     }
     return Item(t, ch[0]).name >= 0 && size_t(Item(t, ch[0]).name) < image_.Count(kSecText);
   }
@@ -384,12 +370,12 @@ class Disassembler {
 
   void PrintDeclaration(int t, int32_t i, int depth, const char*) {
     const ProgItem& it = Item(t, i);
-    const DeclType* type = DeclTypeOf(it);
+    const ValueKind* type = ValueKindOfDeclaration(it.elementId, it.dataSection);
     if (type && printedName_[t].count(i)) {
       Indent(depth);
       out_ += std::string(type->keyword) + " " + printedName_[t][i] + NameText(t, i);
       bool inRange = it.dataIndex >= 0;
-      switch (type->section) {
+      switch (type->dataSection) {
         case kSecReal:
           if (inRange && uint32_t(it.dataIndex) < image_.Count(kSecReal)) {
             double d = ReadF64(image_.At(image_.sections[kSecReal].offset + 8 * uint32_t(it.dataIndex)));
@@ -426,7 +412,7 @@ class Disassembler {
       out_ += " size " + (IsNumberLiteral(size) ? size : StringText(Item(t, ch[0]).name));
       size_t k = 1;
       for (const char* word : {"index", "step"})
-        if (k < ch.size() && Item(t, ch[k]).elementId == (std::strcmp(word, "index") == 0 ? 256 : 257)) {
+        if (k < ch.size() && Item(t, ch[k]).elementId == (std::strcmp(word, "index") == 0 ? kListIndex : kListStep)) {
           out_ += std::string(" ") + word + " " + FirstBlockText(Item(t, ch[k]).name);
           ++k;
         }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "graphics/palette.h"
 #include "base/languages.h"
+#include "graphics/palette.h"
 
 namespace tobik {
 

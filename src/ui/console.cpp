@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "base/codepage.h"
+#include "base/languages.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
-#include "base/codepage.h"
-#include "base/languages.h"
 #include "platform/platform.h"
 
 namespace tobik {

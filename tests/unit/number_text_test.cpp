@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/number_text.h"
 #include "base/languages.h"
+#include "engine/number_text.h"
 
 namespace tobik {
 namespace {

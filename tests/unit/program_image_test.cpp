@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "program/program_image.h"
-#include "tools/program_writer.h"
 #include "test_support.h"
+#include "tools/program_writer.h"
 
 namespace tobik {
 namespace {

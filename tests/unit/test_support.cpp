@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "engine/item_listing.h"
 #include "base/memory.h"
+#include "engine/item_listing.h"
 
 namespace tobik::test {
 

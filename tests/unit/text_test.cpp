@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/languages.h"
 #include "engine/compiler.h"
 #include "engine/text.h"
-#include "base/languages.h"
 #include "test_support.h"
 
 namespace tobik {

@@ -1,0 +1,548 @@
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/element_ids.h"
+#include "engine/element_names.h"
+#include "engine/value_kinds.h"
+#include "tools/program_text.h"
+#include "tools/text_nodes.h"
+
+namespace tobik {
+
+namespace {
+
+bool IsIdentifier(std::string_view s) {
+  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
+  return true;
+}
+
+double NumberOfLiteral(const std::string& s) {
+  if (s == "inf") return HUGE_VAL;
+  if (s == "-inf") return -HUGE_VAL;
+  if (s == "nan") return std::nan("");
+  return std::strtod(s.c_str(), nullptr);
+}
+
+// Media records that stand for "no value".
+std::vector<uint8_t> EmptyMediaRecord(int section) {
+  auto u32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+  };
+  std::vector<uint8_t> r;
+  switch (section) {
+    case kSecPicture: case kSecMusic: u32(r, 0); break;
+    case kSecMap: u32(r, 0); u32(r, 0); break;
+    case kSecBackgrnd: u32(r, 0); u32(r, 0); u32(r, 0); break;
+    case kSecSprite: r.assign(32, 0); break;
+    case kSecSound:
+      u32(r, 0);
+      u32(r, 22050);
+      r.insert(r.end(), {1, 0, 1, 16});
+      break;
+  }
+  return r;
+}
+
+class Parser {
+ public:
+  Parser(const LexedText& text, ParsedProgram& out, TextFailure& failure)
+      : text_(text), out_(out), failure_(failure) {}
+
+  bool Run() { return Structure() && CompileCode(); }
+
+ private:
+  bool Fail(int line, int col, std::string what) {
+    if (failure_.what.empty()) failure_ = {line, col, std::move(what)};
+    return false;
+  }
+  bool Fail(const Line& l, const Token& t, std::string what) { return Fail(l.number, t.col, std::move(what)); }
+
+  bool Structure() {
+    bool seenBody = false;
+    bool languagesSet = false;
+    for (const Line* l : text_.roots) {
+      const Token& head = l->tokens[0];
+      if (head.kind != TokKind::Word) return Fail(*l, head, "expected languages, scrambled, global or main");
+      if (head.text == "languages" || head.text == "scrambled") {
+        if (seenBody) return Fail(*l, head, head.text + " must come before global and main");
+        if (!l->children.empty()) return Fail(l->children[0]->number, l->children[0]->indent + 1, "unexpected indented line");
+        if (head.text == "scrambled") {
+          if (l->tokens.size() > 1) return Fail(*l, l->tokens[1], "scrambled takes nothing after it");
+          out_.scrambled = true;
+          continue;
+        }
+        if (languagesSet) return Fail(*l, head, "languages is given twice");
+        languagesSet = true;
+        out_.blockLanguages.clear();
+        for (size_t k = 1; k < l->tokens.size(); ++k) {
+          const Token& t = l->tokens[k];
+          uint32_t id;
+          if (t.kind != TokKind::Word || !LanguageIdOfTag(t.text, id)) return Fail(*l, t, "unknown language tag");
+          for (uint32_t b : out_.blockLanguages)
+            if (b == id) return Fail(*l, t, "language " + t.text + " is listed twice");
+          out_.blockLanguages.push_back(id);
+        }
+        if (out_.blockLanguages.empty()) return Fail(*l, head, "languages needs at least one tag");
+        continue;
+      }
+      seenBody = true;
+      if (head.text == "global") {
+        if (l->tokens.size() > 1) return Fail(*l, l->tokens[1], "global takes nothing after it");
+        for (const Line* d : l->children)
+          if (!GlobalDeclaration(*d)) return false;
+      } else if (head.text == "main") {
+        if (out_.main) return Fail(*l, head, "main is given twice");
+        if (!MainFunction(*l)) return false;
+      } else {
+        return Fail(*l, head, "expected languages, scrambled, global or main, found \"" + head.text + "\"");
+      }
+    }
+    if (!out_.main) return Fail(text_.roots.empty() ? 1 : text_.roots.back()->number, 1, "the program has no main");
+    return true;
+  }
+
+  bool GlobalDeclaration(const Line& l) {
+    const Token& head = l.tokens[0];
+    if (head.kind == TokKind::Word && head.text == "function") return FunctionDeclaration(l);
+    std::unique_ptr<Node> node;
+    if (!Declaration(l, kSecGlobal, out_.globals, node)) return false;
+    out_.globalRoots.push_back(std::move(node));
+    return true;
+  }
+
+  // The name text of a declaration: "text" and a string after its name,
+  // else the name itself.
+  bool NameTextAt(const Line& l, size_t& k, const Token& name, Node& node) {
+    node.name.emplace();
+    if (k + 1 < l.tokens.size() && l.tokens[k].kind == TokKind::Word && l.tokens[k].text == "text" &&
+        l.tokens[k + 1].kind == TokKind::String) {
+      ++k;
+      return MultiStringAt(l, k, *node.name);
+    }
+    *node.name = Multi({{false, name.text}}, l, name);
+    node.nameIsIdentifier = true;
+    return true;
+  }
+
+  bool CheckNewName(const Line& l, const Token& t, std::map<std::string, Node*>& scope) {
+    if (!IsIdentifier(t.text)) return Fail(l, t, "\"" + t.text + "\" is not a name");
+    if (scope.count(t.text) || (&scope == &out_.globals && out_.functions.count(t.text)))
+      return Fail(l, t, "\"" + t.text + "\" is declared twice");
+    return true;
+  }
+
+  // TYPE NAME [= VALUE], list NAME ..., or an element line kept as written.
+  bool Declaration(const Line& l, int section, std::map<std::string, Node*>& scope, std::unique_ptr<Node>& out) {
+    const Token& head = l.tokens[0];
+    if (head.kind != TokKind::Word) return Fail(l, head, "expected a declaration");
+    if (head.text == "list") return ListDeclaration(l, section, scope, out);
+    const ValueKind* type = ValueKindOfKeyword(head.text);
+    if (!type) {
+      // Odd records in declaration trees are written as element lines.
+      return CodeLine(l, nullptr, nullptr, section, out);
+    }
+    size_t k = 1;
+    if (k >= l.tokens.size() || l.tokens[k].kind != TokKind::Word)
+      return Fail(l.number, int(head.col + head.text.size() + 1), "expected a name after " + head.text);
+    const Token& name = l.tokens[k++];
+    if (!CheckNewName(l, name, scope)) return false;
+    auto node = NewNode(l, head, section, type->variable);
+    if (!NameTextAt(l, k, name, *node)) return false;
+    node->declId = type->variable;
+    node->item.dataSection = type->dataSection;
+    switch (type->dataSection) {
+      case kSecReal: node->dataKind = DataKind::Real; break;
+      case kSecBool: node->dataKind = DataKind::Bool; break;
+      case kSecText: node->dataKind = DataKind::Text; break;
+      default:
+        node->dataKind = DataKind::Media;
+        node->mediaSection = type->dataSection;
+        node->media = EmptyMediaRecord(type->dataSection);
+    }
+    if (k < l.tokens.size() && l.tokens[k].kind == TokKind::Word && l.tokens[k].text == "=") {
+      ++k;
+      if (k >= l.tokens.size() || l.tokens[k].kind == TokKind::Attr)
+        return Fail(l, l.tokens[k - 1], "expected a value after =");
+      const Token& v = l.tokens[k];
+      switch (type->dataSection) {
+        case kSecReal:
+          if (v.kind != TokKind::Word || !IsNumberLiteral(v.text)) return Fail(l, v, "expected a number");
+          node->real = NumberOfLiteral(v.text);
+          ++k;
+          break;
+        case kSecBool:
+          if (v.kind != TokKind::Word || (v.text != "true" && v.text != "false"))
+            return Fail(l, v, "expected true or false");
+          node->boolean = v.text == "true";
+          ++k;
+          break;
+        case kSecText:
+          if (!MultiStringAt(l, k, node->text)) return false;
+          break;
+        default:
+          return Fail(l, v, std::string(type->keyword) + " values from files or generators are not supported yet");
+      }
+    }
+    if (!Attributes(l, k, *node)) return false;
+    if (!l.children.empty())
+      return Fail(l.children[0]->number, l.children[0]->indent + 1, "a declaration has no indented lines");
+    scope[name.text] = node.get();
+    out = std::move(node);
+    return true;
+  }
+
+  bool ListDeclaration(const Line& l, int section, std::map<std::string, Node*>& scope, std::unique_ptr<Node>& out) {
+    const Token& head = l.tokens[0];
+    size_t k = 1;
+    if (k >= l.tokens.size() || l.tokens[k].kind != TokKind::Word) return Fail(l, head, "expected a list name");
+    const Token& name = l.tokens[k++];
+    if (!CheckNewName(l, name, scope)) return false;
+    auto list = NewNode(l, head, section, kList);
+    if (!NameTextAt(l, k, name, *list)) return false;
+    list->declId = kList;
+    bool hasSize = false;
+    while (k < l.tokens.size() && l.tokens[k].kind == TokKind::Word) {
+      const Token& key = l.tokens[k];
+      int32_t part = key.text == "size" ? kListSize : key.text == "index" ? kListIndex : key.text == "step" ? kListStep : 0;
+      if (!part) return Fail(l, key, "expected size, index or step");
+      if (++k >= l.tokens.size() || l.tokens[k].kind == TokKind::Attr) return Fail(l, key, "expected a value after " + key.text);
+      const Token& v = l.tokens[k++];
+      auto child = NewNode(l, key, section, part);
+      if (part == kListSize) {
+        if (hasSize) return Fail(l, key, "size is given twice");
+        hasSize = true;
+        // The size is kept exactly as written, as the list's name text.
+        child->name = Multi(v.kind == TokKind::String ? v.value : StringValue{{false, v.text}}, l, v);
+      } else {
+        if (v.kind != TokKind::Word || !IsNumberLiteral(v.text)) return Fail(l, v, "expected a number");
+        child->name = Multi({{false, v.text}}, l, v);
+        child->item.dataSection = kSecReal;
+        child->dataKind = DataKind::Real;
+        child->real = NumberOfLiteral(v.text);
+      }
+      list->children.push_back(std::move(child));
+    }
+    if (!hasSize) return Fail(l, head, "a list needs a size");
+    if (!Attributes(l, k, *list)) return false;
+    for (const Line* d : l.children) {
+      std::unique_ptr<Node> v;
+      if (!Declaration(*d, section, scope, v)) return false;
+      list->children.push_back(std::move(v));
+    }
+    scope[name.text] = list.get();
+    out = std::move(list);
+    return true;
+  }
+
+  bool FunctionDeclaration(const Line& l) {
+    const Token& head = l.tokens[0];
+    if (l.tokens.size() < 2 || l.tokens[1].kind != TokKind::Word) return Fail(l, head, "expected a function name");
+    const Token& name = l.tokens[1];
+    if (!CheckNewName(l, name, out_.globals)) return false;
+    auto fn = std::make_unique<Function>();
+    fn->name = name.text;
+    fn->line = l.number;
+    auto decl = NewNode(l, head, kSecGlobal, kFunction);
+    size_t k = 2;
+    if (!NameTextAt(l, k, name, *decl)) return false;
+    decl->item.dataSection = kSecLocal;
+    decl->dataKind = DataKind::FunctionLocal;
+    decl->function = fn.get();
+    decl->declId = kFunction;
+    if (!Attributes(l, k, *decl)) return false;
+    fn->globalDecl = decl.get();
+    Function* raw = fn.get();
+    out_.functions[name.text] = raw;
+    out_.functionOrder.push_back(std::move(fn));
+    out_.globalRoots.push_back(std::move(decl));
+    return FunctionBody(l, *raw);
+  }
+
+  bool MainFunction(const Line& l) {
+    auto fn = std::make_unique<Function>();
+    fn->name = "main";
+    fn->line = l.number;
+    auto decl = NewNode(l, l.tokens[0], kSecGlobal, kFunction);
+    decl->item.dataSection = kSecLocal;
+    decl->dataKind = DataKind::FunctionLocal;
+    decl->function = fn.get();
+    size_t k = 1;
+    if (k < l.tokens.size() && l.tokens[k].kind == TokKind::String) {
+      MultiString title;
+      if (!MultiStringAt(l, k, title)) return false;
+      decl->name = title;
+    }
+    if (!Attributes(l, k, *decl)) return false;
+    fn->globalDecl = decl.get();
+    fn->ownedDecl = std::move(decl);
+    out_.main = std::move(fn);
+    return FunctionBody(l, *out_.main);
+  }
+
+  // in, out, local and code below a function line.
+  bool FunctionBody(const Line& l, Function& fn) {
+    fn.localRoot = NewNode(l, l.tokens[0], kSecLocal, kFunction);
+    fn.localRoot->item.dataSection = kSecProgram;
+    fn.localRoot->dataKind = DataKind::FunctionCode;
+    fn.localRoot->function = &fn;
+    fn.codeRoot = NewNode(l, l.tokens[0], kSecProgram, kFunction);
+    bool seen[4] = {};
+    static const char* const kParts[] = {"in", "out", "local", "code"};
+    std::unique_ptr<Node> groups[2];
+    std::vector<std::unique_ptr<Node>> locals;
+    int last = -1;
+    for (const Line* part : l.children) {
+      const Token& head = part->tokens[0];
+      int which = -1;
+      for (int p = 0; p < 4; ++p)
+        if (head.kind == TokKind::Word && head.text == kParts[p]) which = p;
+      if (which < 0) return Fail(*part, head, "expected in, out, local or code");
+      if (seen[which]) return Fail(*part, head, head.text + " is given twice");
+      if (which < last) return Fail(*part, head, "in, out, local and code come in this order");
+      last = which;
+      seen[which] = true;
+      size_t k = 1;
+      // Attributes of local and code belong to the function's local and code roots.
+      if (which == 3) {
+        if (!Attributes(*part, k, *fn.codeRoot)) return false;
+        fn.code = part;
+        continue;
+      }
+      std::vector<std::unique_ptr<Node>>* into = &locals;
+      if (which < 2) {
+        groups[which] = NewNode(*part, head, kSecLocal, which == 0 ? kIparam : kOparam);
+        if (!Attributes(*part, k, *groups[which])) return false;
+        into = &groups[which]->children;
+      } else if (!Attributes(*part, k, *fn.localRoot)) {
+        return false;
+      }
+      bool resultTypes[kSectionCount] = {};
+      for (const Line* d : part->children) {
+        std::unique_ptr<Node> node;
+        if (!Declaration(*d, kSecLocal, fn.locals, node)) return false;
+        if (which == 1 && node->declId && node->declId != kList) {
+          if (resultTypes[node->item.dataSection])
+            return Fail(*d, d->tokens[0], "out holds at most one variable of each type");
+          resultTypes[node->item.dataSection] = true;
+        }
+        into->push_back(std::move(node));
+      }
+    }
+    for (auto& g : groups)
+      if (g) fn.localRoot->children.push_back(std::move(g));
+    for (auto& d : locals) fn.localRoot->children.push_back(std::move(d));
+    return true;
+  }
+
+  // ---- Code.
+
+  bool CompileCode() {
+    std::vector<Function*> all{out_.main.get()};
+    for (auto& f : out_.functionOrder) all.push_back(f.get());
+    for (Function* fn : all) {
+      if (!fn->code) continue;
+      for (const Line* c : fn->code->children) {
+        std::unique_ptr<Node> node;
+        if (!CodeLine(*c, fn, nullptr, kSecProgram, node)) return false;
+        fn->codeRoot->children.push_back(std::move(node));
+      }
+    }
+    return true;
+  }
+
+  // The declaration a $NAME stands for, or the function it calls.
+  bool ResolveName(const Line& l, const Token& t, const std::string& name, Function* fn, Function* callee, Node*& decl,
+               Function*& function) {
+    decl = nullptr;
+    function = nullptr;
+    if (callee && callee->locals.count(name)) {
+      decl = callee->locals[name];
+      return true;
+    }
+    if (fn && fn->locals.count(name)) {
+      decl = fn->locals[name];
+      return true;
+    }
+    if (out_.globals.count(name)) {
+      decl = out_.globals[name];
+      return true;
+    }
+    if (out_.functions.count(name)) {
+      function = out_.functions[name];
+      return true;
+    }
+    return Fail(l, t, "unknown name \"" + name + "\"");
+  }
+
+  bool CodeLine(const Line& l, Function* fn, Function* callee, int section, std::unique_ptr<Node>& out) {
+    const Token& head = l.tokens[0];
+    size_t k = 1;
+    std::unique_ptr<Node> node;
+    Function* calls = nullptr;  // a call's arguments resolve among its callee's names
+    if (head.kind == TokKind::String) {
+      node = NewNode(l, head, section, kTextConstant);
+      MultiString s;
+      k = 0;
+      if (!MultiStringAt(l, k, s)) return false;
+      node->name = s;
+    } else if (head.kind != TokKind::Word) {
+      return Fail(l, head, "expected an element");
+    } else if (head.text[0] == '$') {
+      std::string name = head.text.substr(1);
+      bool body = name.size() > 5 && name.compare(name.size() - 5, 5, ".body") == 0;
+      if (body) name.resize(name.size() - 5);
+      Node* decl;
+      Function* function;
+      if (!ResolveName(l, head, name, fn, callee, decl, function)) return false;
+      if (body) {
+        if (!function) return Fail(l, head, "\"" + name + "\" is not a function");
+        node = NewNode(l, head, section, kFunction);
+        node->plain = false;
+        node->function = function;
+      } else if (function) {
+        node = NewNode(l, head, section, kFunction);
+        node->plain = false;
+        node->reference = function->globalDecl;
+        calls = function;
+      } else {
+        if (decl->declId == 0 || decl->declId == kList)
+          return Fail(l, head, "\"" + name + "\" cannot be used on its own; write the element before it");
+        node = NewNode(l, head, section, decl->declId);
+        node->plain = false;
+        node->reference = decl;
+      }
+    } else if (IsNumberLiteral(head.text)) {
+      node = NewNode(l, head, section, kNum);
+      node->name = Multi({{false, head.text}}, l, head);
+    } else if (head.text == "true" || head.text == "false") {
+      node = NewNode(l, head, section, head.text == "true" ? kTrue : kFalse);
+    } else if (head.text == "color") {
+      return Fail(l, head, "colour constants need icons, which are not supported yet");
+    } else {
+      int32_t id;
+      if (!ElementIdOf(head.text, id)) return Fail(l, head, "unknown element \"" + head.text + "\"");
+      node = NewNode(l, head, section, id);
+      if (id == kNum && k < l.tokens.size() && l.tokens[k].kind == TokKind::String) {
+        node->name = Multi(l.tokens[k].value, l, l.tokens[k]);
+        ++k;
+      } else if (k < l.tokens.size() && l.tokens[k].kind == TokKind::Word && l.tokens[k].text[0] == '$') {
+        const Token& ref = l.tokens[k++];
+        Node* decl;
+        Function* function;
+        if (!ResolveName(l, ref, ref.text.substr(1), fn, callee, decl, function)) return false;
+        node->plain = false;
+        node->reference = function ? function->globalDecl : decl;
+      }
+    }
+    if (!Attributes(l, k, *node)) return false;
+    for (const Line* c : l.children) {
+      std::unique_ptr<Node> child;
+      if (!CodeLine(*c, fn, calls, section, child)) return false;
+      node->children.push_back(std::move(child));
+    }
+    out = std::move(node);
+    return true;
+  }
+
+  std::unique_ptr<Node> NewNode(const Line& l, const Token& t, int section, int32_t element) {
+    auto n = std::make_unique<Node>();
+    n->line = l.number;
+    n->col = t.col;
+    n->section = section;
+    n->item.elementId = element;
+    return n;
+  }
+
+  static MultiString Multi(StringValue v, const Line& l, const Token& t) {
+    MultiString m;
+    m.variants.push_back({kFirstBlock, std::move(v)});
+    m.line = l.number;
+    m.col = t.col;
+    return m;
+  }
+
+  // A string and its TAG:"..." variants starting at token k.
+  bool MultiStringAt(const Line& l, size_t& k, MultiString& out) {
+    const Token& first = l.tokens[k];
+    if (first.kind != TokKind::String) return Fail(l, first, "expected a string");
+    out = Multi(first.value, l, first);
+    ++k;
+    while (k < l.tokens.size() && l.tokens[k].kind == TokKind::Tagged) {
+      const Token& t = l.tokens[k++];
+      uint32_t id;
+      if (!LanguageIdOfTag(t.text, id)) return Fail(l, t, "unknown language tag \"" + t.text + "\"");
+      bool known = false;
+      for (uint32_t b : out_.blockLanguages) known |= b == id;
+      if (!known) return Fail(l, t, "language " + t.text + " has no block; add it to the languages line");
+      for (auto& v : out.variants)
+        if (v.first == id || (v.first == kFirstBlock && id == out_.blockLanguages[0]))
+          return Fail(l, t, "language " + t.text + " is given twice");
+      out.variants.push_back({id, t.value});
+    }
+    return true;
+  }
+
+  bool Attributes(const Line& l, size_t k, Node& node) {
+    for (; k < l.tokens.size(); ++k) {
+      const Token& t = l.tokens[k];
+      if (t.kind != TokKind::Attr) return Fail(l, t, "unexpected \"" + TokenText(t) + "\"");
+      size_t p = 0;
+      const std::string& body = t.text;
+      while (p < body.size()) {
+        while (p < body.size() && body[p] == ' ') ++p;
+        size_t e = body.find(' ', p);
+        if (e == std::string::npos) e = body.size();
+        std::string a = body.substr(p, e - p);
+        p = e;
+        if (a.empty()) continue;
+        if (a == "off") {
+          node.extraFlags |= 0x10;
+          continue;
+        }
+        size_t eq = a.find('=');
+        std::string key = a.substr(0, eq);
+        int64_t v;
+        if (eq == std::string::npos || !ParseInt(a.substr(eq + 1), v))
+          return Fail(l, t, "bad attribute \"" + a + "\"");
+        if (key == "flags") node.extraFlags = uint32_t(v) & ~3u;
+        else if (key == "refsec") node.refsec = int32_t(v);
+        else if (key == "refidx") node.refidx = int32_t(v);
+        else if (key == "datasec") node.datasec = int32_t(v);
+        else if (key == "dataidx") node.dataidx = int32_t(v);
+        else if (key == "icon") node.icon = int32_t(v);
+        else if (key == "name" || key == "text") node.nameIndex = int32_t(v);
+        else return Fail(l, t, "unknown attribute \"" + key + "\"");
+      }
+    }
+    return true;
+  }
+
+  static std::string TokenText(const Token& t) {
+    if (t.kind == TokKind::Word) return t.text;
+    if (t.kind == TokKind::Tagged) return t.text + ":\"...\"";
+    return "\"...\"";
+  }
+
+  static bool ParseInt(const std::string& s, int64_t& v) {
+    if (s.empty()) return false;
+    char* end;
+    bool hex = s.rfind("0x", 0) == 0 || s.rfind("-0x", 0) == 0;
+    v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);
+    return *end == 0 && v >= INT32_MIN && v <= int64_t(UINT32_MAX);
+  }
+
+  const LexedText& text_;
+  ParsedProgram& out_;
+  TextFailure& failure_;
+};
+
+}  // namespace
+
+bool ParseProgramText(const LexedText& text, ParsedProgram& out, TextFailure& failure) {
+  return Parser(text, out, failure).Run();
+}
+
+}  // namespace tobik
