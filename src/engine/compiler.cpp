@@ -16,6 +16,7 @@ LoadedProgram Program;
 ExecItem* CurrentItem = nullptr;
 uint32_t StopFlags = 0;
 ReferenceCompiler CompileVariableHook = nullptr;
+bool FusionEnabled = true;
 
 namespace {
 

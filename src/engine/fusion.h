@@ -11,7 +11,8 @@
 
 namespace tobik {
 
-// Off with TOBIK_NO_FUSION=1 or --no-fusion: the program tests run both ways.
+// A start-up option (--no-fusion, TOBIK_NO_FUSION=1): the program tests
+// run both ways.
 extern bool FusionEnabled;
 
 enum Simple : uint8_t { kNotSimple = 0, kSimpleGlobal = 1, kSimpleLocal = 2, kSimpleConst = 3 };

@@ -1,0 +1,180 @@
+// Assignments to number variables outside lists that run as one item: a
+// variable changed by itself plus or minus an operand, and a simple or
+// fused operand stored in place.
+#include "engine/assignment_fusion.h"
+
+#include "engine/compiler.h"
+#include "engine/element_ids.h"
+#include "engine/number_ops.h"
+#include "engine/number_sources.h"
+
+namespace tobik {
+
+namespace {
+
+template <Form F, double (*Combine)(double, double), Simple B>
+void AssignCombineSelfExact();
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+void AssignCombineSelfFusedExact();
+
+// $v := $v + x (or - x) for a number variable outside lists: the read of
+// $v and the operator's item are taken in place. The variable is read
+// before x is evaluated, as the operator would.
+template <Form F, double (*Combine)(double, double), Simple B, bool kQuick = B != kNotSimple>
+void AssignCombineSelf() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  double v = i >= 0 ? Values.numbers[i] : 0;
+  double x, r;
+  if constexpr (B == kNotSimple) {
+    CurrentItem = s + 3;
+    x = RunNumber();
+  } else {
+    x = SimpleValue<B>(s[3]);
+  }
+  if constexpr (kQuick) {
+    if (!QuickStep<Combine>(v, x, r)) [[unlikely]]
+      return AssignCombineSelfExact<F, Combine, B>();
+  } else {
+    r = Combine(v, x);
+  }
+  if constexpr (B != kNotSimple) CurrentItem = s + 4;
+  // Calls in the operand push and release their frames: the entry's index
+  // is the same afterwards, though the table may have moved.
+  if (i >= 0) Values.numbers[i] = r;
+}
+
+// The exact form of the fused executors above and below, reached by a jump.
+template <Form F, double (*Combine)(double, double), Simple B>
+[[gnu::noinline]] void AssignCombineSelfExact() {
+  AssignCombineSelf<F, Combine, B, false>();
+}
+
+// $v := $v + (a op b) with simple a and b: the whole line in one item.
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B,
+          bool kQuick = true>
+void AssignCombineSelfFused() {
+  ExecItem* s = Self();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  double v = i >= 0 ? Values.numbers[i] : 0;
+  double a = SimpleValue<A>(s[4]), b = SimpleValue<B>(s[5]);
+  double x, r;
+  if constexpr (kQuick) {
+    if (!QuickStep<Inner>(a, b, x) || !QuickStep<Combine>(v, x, r)) [[unlikely]]
+      return AssignCombineSelfFusedExact<F, Combine, Inner, A, B>();
+  } else {
+    x = Inner(a, b);
+    r = Combine(v, x);
+  }
+  CurrentItem = s + 6;
+  if (i >= 0) Values.numbers[i] = r;
+}
+
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
+[[gnu::noinline]] void AssignCombineSelfFusedExact() {
+  AssignCombineSelfFused<F, Combine, Inner, A, B, false>();
+}
+
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double)>
+struct AssignFusedOf {
+  template <Simple A, Simple B>
+  static void Run() {
+    AssignCombineSelfFused<F, Combine, Inner, A, B>();
+  }
+};
+
+// The one-item form of "$v := $v + (a op b)" for the fused operator item
+// `inner`, or null.
+template <Form F, double (*Combine)(double, double)>
+AnyFn PickAssignFused(AnyFn inner) {
+  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+  for (Simple a : kKinds)
+    for (Simple b : kKinds) {
+#define TOBIK_INNER_CASE(OP) \
+  if (inner == PickFused<FusedNumber<OP>>(a, b)) return PickFused<AssignFusedOf<F, Combine, OP>>(a, b);
+      TOBIK_INNER_CASE(Add)
+      TOBIK_INNER_CASE(Subtract)
+      TOBIK_INNER_CASE(Multiply)
+      TOBIK_INNER_CASE(Divide)
+#undef TOBIK_INNER_CASE
+    }
+  return nullptr;
+}
+
+template <Form F, double (*Combine)(double, double)>
+AnyFn PickAssignCombine(Simple b) {
+  switch (b) {
+    case kSimpleGlobal: return AsAny(AssignCombineSelf<F, Combine, kSimpleGlobal>);
+    case kSimpleLocal: return AsAny(AssignCombineSelf<F, Combine, kSimpleLocal>);
+    case kSimpleConst: return AsAny(AssignCombineSelf<F, Combine, kSimpleConst>);
+    default: return AsAny(AssignCombineSelf<F, Combine, kNotSimple>);
+  }
+}
+
+// An assignment of a simple or fused operand to a number variable outside
+// lists.
+template <Form F>
+struct AssignNumberFromOf {
+  template <class Source>
+  struct Exec {
+    template <bool kQuick = true>
+    static void Run() {
+      ExecItem* s = Self();
+      ListRecord* l;
+      int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+      double v;
+      if (!Source::template Get<kQuick>(s + 1, v)) [[unlikely]]
+        return Exact();
+      CurrentItem = s + 1 + Source::kItems;
+      if (i >= 0) Values.numbers[i] = v;
+    }
+    [[gnu::noinline]] static void Exact() { Run<false>(); }
+  };
+};
+
+// An assignment at item `at` whose value is "the same variable + x" or
+// "- x" (the operator with exactly two operands, the first a read of the
+// assigned variable) runs as one item.
+void FuseSelfAssignment(int32_t index, int32_t at, Form form) {
+  const ProgItem& value = Program.Tree(kSecProgram)[size_t(index) + 1];
+  if (value.refSection == kSecGlobal || value.refSection == kSecLocal) return;
+  int32_t op = value.elementId;
+  if ((op != 39 && op != 40) || Items.count < at + 4) return;
+  const ExecItem* items = Items.items + at;
+  const ExecItem& self = items[0];
+  const ExecItem& read = items[2];
+  AnyFn readFn = kNumberAccess.read[int(form)];
+  if (items[1].param != 1 || read.fn != readFn || read.param != self.param) return;
+  Simple b = Items.count == at + 4 ? SimpleOperandOf(items[3]) : kNotSimple;
+  AnyFn fused = form == Form::Global ? (op == 39 ? PickAssignCombine<Form::Global, Add>(b)
+                                      : PickAssignCombine<Form::Global, Subtract>(b))
+                          : (op == 39 ? PickAssignCombine<Form::Local, Add>(b)
+                                      : PickAssignCombine<Form::Local, Subtract>(b));
+  // The second operand a fused operator of two simple operands: all in one.
+  if (Items.count == at + 6)
+    if (AnyFn whole = form == Form::Global ? (op == 39 ? PickAssignFused<Form::Global, Add>(items[3].fn)
+                                            : PickAssignFused<Form::Global, Subtract>(items[3].fn))
+                                : (op == 39 ? PickAssignFused<Form::Local, Add>(items[3].fn)
+                                            : PickAssignFused<Form::Local, Subtract>(items[3].fn)))
+      fused = whole;
+  Items.items[at].fn = fused;
+  NameExecutor(fused, "number := itself +/- x (fused)");
+}
+
+}  // namespace
+
+void FuseNumberAssignment(int32_t index, int32_t at, Form form) {
+  // "$v := $v + x" reads $v once; other simple or fused values in place.
+  FuseSelfAssignment(index, at, form);
+  if (Items.items[at].fn != kNumberAccess.assign[int(form)]) return;
+  AnyFn fused = form == Form::Global ? PickFromSource<AssignNumberFromOf<Form::Global>::Exec>(at + 1)
+                                     : PickFromSource<AssignNumberFromOf<Form::Local>::Exec>(at + 1);
+  if (fused) {
+    Items.items[at].fn = fused;
+    NameExecutor(fused, "number := x (fused)");
+  }
+}
+
+}  // namespace tobik
