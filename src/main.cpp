@@ -55,7 +55,7 @@ bool WriteFile(const std::string& path, const void* data, size_t size, bool exec
 // The program file of whatever the user named: text, executable or file.
 bool LoadProgramSource(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   std::vector<uint8_t> raw;
-  if (!ReadWholeFile(path, raw, error)) return false;
+  if (!PlatformReadWholeFile(path, raw, error)) return false;
   if (EndsWith(path, ".tobs")) {
     std::string text(raw.begin(), raw.end());
     return AssembleProgram(text, path, bytes, error);
@@ -154,7 +154,7 @@ int CmdAsm(int argc, char** argv) {
   if (out.empty()) out = (EndsWith(in, ".tobs") ? in.substr(0, in.size() - 5) : in) + ".tob";
   std::vector<uint8_t> raw, file;
   std::string error;
-  if (!ReadWholeFile(in, raw, error)) return FailProgram(error);
+  if (!PlatformReadWholeFile(in, raw, error)) return FailProgram(error);
   if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) return FailProgram(error);
   if (!WriteFile(out, file.data(), file.size(), false, error)) return Fail(error);
   return 0;
@@ -209,7 +209,7 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   ProgramError programError;
   if (!OpenProgramImage(program.data(), program.size(), image, programError))
     return FailProgram(in + ": bad program file: " + programError.message);
-  if (!ReadWholeFile(self, runtime, error)) return Fail(error);
+  if (!PlatformReadWholeFile(self, runtime, error)) return Fail(error);
   std::vector<uint8_t> packed = PackProgram(runtime, program);
   if (!WriteFile(out, packed.data(), packed.size(), true, error)) return Fail(error);
   return 0;

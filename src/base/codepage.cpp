@@ -60,9 +60,7 @@ void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out) {
   // Character by character: each UTF-8 sequence either converts or becomes '?'.
   out.clear();
   for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    n = std::min(n, utf8.size() - i);
+    size_t n = std::min(Utf8SequenceLength(uint8_t(utf8[i])), utf8.size() - i);
     std::string one;
     if (FromUtf8(utf8.substr(i, n), codePage, one)) out += one;
     else out += '?';
@@ -78,6 +76,24 @@ bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out) {
     return true;
   }
   return Convert(IconvName(codePage).c_str(), "UTF-8", utf8, out, {});
+}
+
+std::u32string DecodeUtf8(std::string_view utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    uint8_t lead = uint8_t(utf8[i]);
+    size_t n = Utf8SequenceLength(lead);
+    if (n == 1 || i + n > utf8.size()) {
+      out += char32_t(lead);
+      ++i;
+      continue;
+    }
+    char32_t cp = lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    out += cp;
+    i += n;
+  }
+  return out;
 }
 
 void CodePageToWide(std::string_view bytes, uint32_t codePage, std::u16string& out) {

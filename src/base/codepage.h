@@ -13,6 +13,13 @@ std::string ToUtf8(std::string_view bytes, uint32_t codePage);
 // input is not UTF-8.
 bool FromUtf8(std::string_view utf8, uint32_t codePage, std::string& out);
 
+// Bytes of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
+inline size_t Utf8SequenceLength(unsigned char lead) {
+  return lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+}
+// Code points of UTF-8 text; a stray or cut-off byte stands for itself.
+std::u32string DecodeUtf8(std::string_view utf8);
+
 // As FromUtf8, but characters without a place become '?'.
 void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out);
 

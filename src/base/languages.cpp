@@ -109,16 +109,6 @@ int ChooseStartupRow(uint32_t configured, uint32_t userDefault) {
   return row < 0 ? kRowEnglish : row;
 }
 
-std::vector<std::string> KeyboardLayoutNames(uint32_t languageId) {
-  std::vector<std::string> names;
-  for (uint32_t v = languageId; v < 0x1C00 && names.size() < 7; v += 0x400) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%08X", v);
-    names.push_back(buf);
-  }
-  return names;
-}
-
 namespace {
 
 struct LocaleLanguage {

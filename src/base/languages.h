@@ -55,9 +55,6 @@ void ResetLanguages();
 // 8 bits count); the whole configured value is compared with the rows.
 int ChooseStartupRow(uint32_t configured, uint32_t userDefault);
 
-// Names of the keyboard layouts tried for a language, in order.
-std::vector<std::string> KeyboardLayoutNames(uint32_t languageId);
-
 // What the locale says: the user's primary language id and the ANSI code
 // page a Windows system of that language would use.
 uint32_t LocaleLanguageId();

@@ -150,8 +150,6 @@ void TrimResident(uint32_t budget) {
   }
 }
 
-bool Commit(void*, size_t) { return true; }
-
 void Decommit(uint32_t page) {
   PageDescriptor* d = Descriptor(page);
   if (++releaseNumber == 0) releaseNumber = 1;
@@ -203,8 +201,6 @@ bool ReserveRegion() {
     uint32_t r = M.cursor;
     M.cursor = M.cursor + 1 == M.regionCount ? 0 : M.cursor + 1;
     if (M.regionMap[r]) continue;
-    uint8_t* start = M.base + size_t(r) * kRegionSize;
-    if (!Commit(start, kPageSize)) continue;
     HeaderOf(r)->committedPages = 0;
     HeaderOf(r)->noPool = kNoPool;
     M.regionMap[r] = 1;
@@ -251,7 +247,6 @@ __attribute__((noinline)) bool NewPage(uint32_t poolIndex) {
   if (!M.ready || (M.freePages == kNone && !ReserveRegion())) return false;
   uint32_t page = M.freePages;
   uint8_t* start = PageAddress(page);
-  if (!Commit(start, kPageSize)) return false;
   Recommit(page);
   uint32_t region = page / kPagesPerRegion;
   ++HeaderOf(region)->committedPages;

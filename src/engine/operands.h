@@ -19,13 +19,14 @@ inline int32_t TruncToInt32(double v) { return ToInt32(std::trunc(v)); }
 inline int32_t CeilToInt32(double v) { return ToInt32(std::ceil(v)); }
 inline int32_t FloorToInt32(double v) { return ToInt32(std::floor(v)); }
 
-// Nearest 64-bit integer, ties to even; out of range or NaN gives the
+// A whole number as a 64-bit integer; out of range or NaN gives the
 // processor's "integer indefinite", -2^63.
-inline int64_t RoundToInt64(double v) {
-  double r = std::nearbyint(v);
-  if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return INT64_MIN;
-  return int64_t(r);
+inline int64_t ToInt64(double whole) {
+  if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)) return INT64_MIN;
+  return int64_t(whole);
 }
+inline int64_t RoundToInt64(double v) { return ToInt64(std::nearbyint(v)); }  // ties to even
+inline int64_t TruncToInt64(double v) { return ToInt64(std::trunc(v)); }
 
 // The low 32 bits of an integral value in two's complement, exact at any
 // magnitude (2^63 and above included); infinities and NaN give 0.

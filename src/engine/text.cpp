@@ -1,6 +1,5 @@
 #include "engine/text.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +77,6 @@ void Text::Assign(const Text& other) {
   data_ = other.data_;
 }
 
-void Text::AssignChar(char c) { Assign(Text(c)); }
-void Text::AssignCString(const char* s) { Assign(Text(s, -1)); }
-
 void Text::Clear() {
   Release();
   data_ = &EmptyTextData;
@@ -112,27 +108,12 @@ void Text::SetLength(int32_t n) {
   data_->chars[n] = 0;
 }
 
-void Text::CopyTo(char* out) const { std::memcpy(out, Chars(), size_t(Length())); }
-
-bool Text::EqualsCString(const char* s) const { return View() == std::string_view(s ? s : ""); }
-
 bool Text::CollatesNotAfter(const Text& o) const { return CollateTexts(*this, o) <= 0; }
 
 int32_t Text::Find(const Text& needle) const {
   if (needle.Length() == 0) return 0;
   size_t at = View().find(needle.View());
   return at == std::string_view::npos ? -1 : int32_t(at);
-}
-
-int32_t Text::FindChar(char c) const {
-  const char* p = static_cast<const char*>(std::memchr(Chars(), c, std::strlen(Chars())));
-  return p ? int32_t(p - Chars()) : -1;
-}
-
-int32_t Text::FindLastChar(char c) const {
-  for (int32_t i = Length() - 1; i >= 0; --i)
-    if (data_->chars[i] == c) return i;
-  return -1;
 }
 
 Text Text::Left(int32_t n) const { return Mid(0, n); }
@@ -248,22 +229,6 @@ void Text::AppendFourDigits(int32_t v) {
   AppendTwoDigits(x % 100);
 }
 
-int32_t Text::RemoveFileNameChars(int32_t cursor) {
-  MakeUnique();
-  int32_t kept = 0;
-  int32_t before = 0;
-  for (int32_t i = 0; i < Length(); ++i) {
-    uint8_t c = uint8_t(data_->chars[i]);
-    if (c < 32 || std::strchr("\"*/<>?|", c)) {
-      if (i < cursor) ++before;
-      continue;
-    }
-    data_->chars[kept++] = char(c);
-  }
-  if (kept != Length()) SetLength(kept);
-  return cursor - before;
-}
-
 Text Text::Concat(const Text& a, const Text& b) {
   int64_t length = int64_t(a.Length()) + b.Length();
   if (length == 0) return Text();
@@ -276,11 +241,6 @@ Text Text::Concat(const Text& a, const Text& b) {
 Text Text::Concat(const Text& a, const char* b) { return Concat(a, Text(b, -1)); }
 Text Text::Concat(char a, const Text& b) { return Concat(Text(a), b); }
 Text Text::Concat(const Text& a, char b) { return Concat(a, Text(b)); }
-
-Text Text::FromInteger(int32_t v) {
-  std::string s = std::to_string(v);
-  return Text(s);
-}
 
 Text Text::FromHex8(uint32_t v) {
   char buf[9];
@@ -305,28 +265,6 @@ int32_t Text::ToWide(char16_t* buffer) const {
   std::memcpy(buffer, wide.data(), wide.size() * sizeof(char16_t));
   buffer[wide.size()] = 0;
   return int32_t(wide.size());
-}
-
-void Text::AppendWide(const char16_t* units, int32_t count) { Append(FromWide(units, count)); }
-
-Text CurrentDirectory() {
-  char buf[4096];
-  if (!getcwd(buf, sizeof buf)) return Text();
-  std::string bytes;
-  FromUtf8Lossy(buf, Language.currentCodePage, bytes);
-  if (bytes.size() > 260) bytes.resize(260);
-  return Text(bytes);
-}
-
-Text TempFileName() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/TOBXXXXXX";
-  int fd = mkstemp(path.data());
-  if (fd < 0) return Text();
-  close(fd);
-  std::string bytes;
-  FromUtf8Lossy(path, Language.currentCodePage, bytes);
-  return Text(bytes);
 }
 
 }  // namespace tobik

@@ -40,7 +40,6 @@ class Text {
   // Conversions from and to UTF-16 in the current code page.
   static Text FromWide(const char16_t* units, int32_t count);  // count < 0: up to a zero unit
   int32_t ToWide(char16_t* buffer) const;                      // length + 1 units at least
-  void AppendWide(const char16_t* units, int32_t count);
 
   // Reading.
   int32_t Length() const { return data_->length; }
@@ -50,15 +49,9 @@ class Text {
   std::string_view View() const { return {data_->chars, size_t(data_->length)}; }
   const TextData* Data() const { return data_; }
   char CharAt(int32_t i) const { return i >= 0 && i < Length() ? data_->chars[i] : 0; }
-  char LastChar() const { return Length() ? data_->chars[Length() - 1] : 0; }
-  void CopyTo(char* out) const;
   bool Equals(const Text& o) const { return View() == o.View(); }
-  bool EqualsCString(const char* s) const;
-  bool NotEquals(const Text& o) const { return !Equals(o); }
   bool CollatesNotAfter(const Text& o) const;
   int32_t Find(const Text& needle) const;
-  int32_t FindChar(char c) const;
-  int32_t FindLastChar(char c) const;
   Text Left(int32_t n) const;
   Text Right(int32_t n) const;
   Text Mid(int32_t position, int32_t n) const;
@@ -67,8 +60,6 @@ class Text {
 
   // Changing in place; each makes the record its own first.
   void Assign(const Text& other);
-  void AssignChar(char c);
-  void AssignCString(const char* s);
   void Clear();
   void MakeUnique();
   void SetLength(int32_t n);
@@ -84,14 +75,12 @@ class Text {
   void AppendTwoDigits(int32_t v);
   void AppendTwoDigitsSpaced(int32_t v);
   void AppendFourDigits(int32_t v);
-  int32_t RemoveFileNameChars(int32_t cursor);
 
   // Building new texts.
   static Text Concat(const Text& a, const Text& b);
   static Text Concat(const Text& a, const char* b);
   static Text Concat(char a, const Text& b);
   static Text Concat(const Text& a, char b);
-  static Text FromInteger(int32_t v);
   static Text FromHex8(uint32_t v);
 
  private:
@@ -99,10 +88,5 @@ class Text {
   void Release();
   TextData* data_;
 };
-
-// The process's current directory (at most 260 characters) and a fresh
-// file name in the temporary folder, made with the prefix "TOB".
-Text CurrentDirectory();
-Text TempFileName();
 
 }  // namespace tobik

@@ -20,13 +20,8 @@ struct PlatformOptions {
 // clock by this much, so that loops which never wait still see ticks.
 constexpr int32_t kVirtualPeek_ms = 1;
 
-struct PlatformFeatures {
-  bool window = false;  // a real window on a display
-};
-
 bool PlatformInit(const PlatformOptions& options);
 void PlatformTerm();
-PlatformFeatures PlatformQueryFeatures();
 
 // False when no main window can be made (the runtime then exits with 252).
 bool PlatformCreateMainWindow();

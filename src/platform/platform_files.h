@@ -24,7 +24,8 @@ bool PlatformSetFileSize(FileHandle f, int64_t size);
 bool PlatformPathExists(const std::string& path);
 // The names in a directory (without "." and ".."); false when it cannot be read.
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names);
-bool PlatformReadWholeFile(const std::string& path, std::string& bytes);
+// The whole file; false with "cannot open PATH: reason" or "cannot read ...".
+bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // Makes `bytes` the content of what `path` names. A regular file (or none)
 // is replaced whole by a new file written beside it, keeping the old
 // file's mode (else 0666, or 0777 with `executable`, less the umask);

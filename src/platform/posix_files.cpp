@@ -75,16 +75,23 @@ bool PlatformListDirectory(const std::string& path, std::vector<std::string>& na
   return true;
 }
 
-bool PlatformReadWholeFile(const std::string& path, std::string& bytes) {
+bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
   bytes.clear();
-  char buf[8192];
+  uint8_t buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  bool ok = !std::ferror(f);
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  bool failed = std::ferror(f);
   std::fclose(f);
-  return ok;
+  if (failed) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 namespace {

@@ -28,25 +28,6 @@ bool FindTrailer(const uint8_t* end, uint64_t fileSize, uint64_t& offset, uint64
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 bool ReadPackedProgram(const std::string& exePath, std::vector<uint8_t>& program) {
   std::FILE* f = std::fopen(exePath.c_str(), "rb");
   if (!f) return false;

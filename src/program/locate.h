@@ -12,7 +12,6 @@ namespace tobik {
 constexpr char kPackMagic[9] = "TOBIKPRG";
 constexpr size_t kPackTrailerSize = 24;
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // True when the file at `exePath` carries a packed program; fills `program`.
 bool ReadPackedProgram(const std::string& exePath, std::vector<uint8_t>& program);
 // Appends `program` and the trailer to a copy of `runtime`.

@@ -47,8 +47,10 @@ struct IniFile {
 
   void Load(const std::string& path) {
     lines.clear();
-    std::string bytes;
-    if (!PlatformReadWholeFile(path, bytes)) return;
+    std::vector<uint8_t> raw;
+    std::string error;
+    if (!PlatformReadWholeFile(path, raw, error)) return;
+    std::string bytes(raw.begin(), raw.end());
     size_t start = 0;
     while (start < bytes.size()) {
       size_t end = bytes.find('\n', start);

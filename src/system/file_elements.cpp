@@ -41,8 +41,8 @@ void ExecSetOutputPos() {
 
 double ExecFileSize() { return double(InputFileSize()); }
 void ExecSetFileSize() {
-  double v = std::nearbyint(RunNumber());
-  SetOutputFileSize(v >= 0 && v < 9e18 ? int64_t(v) : 0);
+  int64_t size = ReadInt64Operand();
+  SetOutputFileSize(size > 0 ? size : 0);
 }
 
 uint8_t ExecFileError() { return Files.fileError; }

@@ -22,21 +22,6 @@ std::string DriveDirectory(char letter) {
   return it != driveDirectories.end() ? it->second : defaultDriveDirectory;
 }
 
-// Code points of UTF-8 text; a stray byte stands for itself.
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    uint8_t c = uint8_t(s[i]);
-    int n = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (i + size_t(n) >= s.size() + (n ? 0 : 1)) n = 0;
-    char32_t cp = n ? c & (0x3F >> n) : c;
-    for (int k = 1; k <= n; ++k) cp = cp << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
-    out += cp;
-    i += size_t(n) + 1;
-  }
-  return out;
-}
-
 locale_t UnicodeCtype() {
   static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   return loc;
@@ -44,7 +29,7 @@ locale_t UnicodeCtype() {
 
 // Equality of two UTF-8 names without regard to case.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  std::u32string x = Decode(a), y = Decode(b);
+  std::u32string x = DecodeUtf8(a), y = DecodeUtf8(b);
   if (x.size() != y.size()) return false;
   for (size_t i = 0; i < x.size(); ++i)
     if (x[i] != y[i] && (!UnicodeCtype() || towlower_l(wint_t(x[i]), UnicodeCtype()) !=

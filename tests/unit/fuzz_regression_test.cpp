@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include "platform/platform_files.h"
 #include "program/locate.h"
 #include "test_support.h"
 
@@ -19,7 +20,7 @@ TEST(FuzzRegressions, AllFilesAreHandled) {
     if (e->d_name[0] == '.') continue;
     std::vector<uint8_t> bytes;
     std::string error, text;
-    ASSERT_TRUE(ReadWholeFile(dir + "/" + e->d_name, bytes, error)) << error;
+    ASSERT_TRUE(PlatformReadWholeFile(dir + "/" + e->d_name, bytes, error)) << error;
     ProgramBytes = bytes;
     if (PrepareProgram(error)) DisassembleProgram(bytes, text, error);
     ++files;

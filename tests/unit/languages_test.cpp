@@ -62,15 +62,6 @@ TEST(Languages, SystemCodePageMovesTheEnglishRow) {
   ResetLanguages();
 }
 
-TEST(Languages, KeyboardLayoutNames) {
-  std::vector<std::string> german = {"00000007", "00000407", "00000807", "00000C07",
-                                     "00001007", "00001407", "00001807"};
-  EXPECT_EQ(KeyboardLayoutNames(7), german);
-  EXPECT_EQ(KeyboardLayoutNames(5).front(), "00000005");
-  EXPECT_EQ(KeyboardLayoutNames(0x1B00).size(), 1u);
-  EXPECT_TRUE(KeyboardLayoutNames(0x1C00).empty());
-}
-
 TEST(ConstantTables, Factorials) {
   BuildFactorialTable();
   EXPECT_EQ(FactorialTable[0], 0);

@@ -39,9 +39,6 @@ TEST(Text, EditsInPlace) {
   EXPECT_EQ(t.View(), "llo");
   t.Delete(9, 2);
   EXPECT_EQ(t.View(), "llo");
-  Text f("a<b>c:\\d\"e*f?g|h/i\x05j", -1);
-  EXPECT_EQ(f.RemoveFileNameChars(8), 6);
-  EXPECT_EQ(f.View(), "abc:\\defghij");
   Text d;
   d.AppendTwoDigits(7);
   d.AppendTwoDigits(123);   // as a signed byte: 123
@@ -50,10 +47,7 @@ TEST(Text, EditsInPlace) {
   d.AppendFourDigits(2026);
   d.AppendFourDigits(70000);  // as a signed 16-bit value: 4464
   EXPECT_EQ(d.View(), "079900 520264464");
-  EXPECT_EQ(Text::FromInteger(-2147483647 - 1).View(), "-2147483648");
   EXPECT_EQ(Text::FromHex8(0xBEEF).View(), "0000BEEF");
-  EXPECT_EQ(Text("a\0b", 3).FindChar('b'), -1);  // stops at the zero
-  EXPECT_EQ(Text("abcabc", 6).FindLastChar('b'), 4);
 }
 
 TEST(Text, CaseFollowsTheCodePage) {

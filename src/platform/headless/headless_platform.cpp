@@ -25,8 +25,6 @@ bool PlatformInit(const PlatformOptions& o) {
 
 void PlatformTerm() { windowOpen = false; }
 
-PlatformFeatures PlatformQueryFeatures() { return PlatformFeatures{}; }
-
 bool PlatformCreateMainWindow() {
   windowOpen = true;
   return true;
