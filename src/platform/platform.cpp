@@ -1,20 +1,26 @@
-// The headless message queue: timer messages from the real clock or from a
-// virtual one, and the quit message (posted by the program's end, --max-ticks
-// or SIGINT/SIGTERM).
+// The platform layer's own part, the same for every backend: the message
+// queue with timer messages from the real clock or a virtual one, the quit
+// message (the program's end, --max-ticks, SIGINT/SIGTERM), the console on
+// the process's streams, local time. Windows and waits are the chosen
+// backend's.
 #include <signal.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 namespace tobik {
 
-bool HeadlessVirtualTime();
-
 namespace {
+
+const PlatformBackend* backend = nullptr;
+PlatformOptions options;
 
 std::atomic<bool> quitPosted{false};
 bool timerRunning = false;
@@ -22,12 +28,7 @@ int32_t interval_ms = 55;
 int64_t nextTick_ms = 0;   // when the next timer message is due
 int64_t virtualNow_ms = 0;
 
-int64_t Now_ms() {
-  if (HeadlessVirtualTime()) return virtualNow_ms;
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64_t Now_ms() { return options.virtualTime ? virtualNow_ms : MonotonicNow_ms(); }
 
 // A program sees the quit message only when it looks at its messages (in
 // loops and waits); one deep in a recursion may never look. After a signal
@@ -53,21 +54,21 @@ void OnSignal(int sig) {
 }
 
 void SleepUntil(int64_t when_ms) {
-  if (HeadlessVirtualTime()) {
+  if (options.virtualTime) {
     if (virtualNow_ms < when_ms) virtualNow_ms = when_ms;
     return;
   }
-  int64_t left = when_ms - Now_ms();
-  if (left <= 0) return;
+  if (when_ms <= Now_ms()) return;
   // What the program wrote is out before it sleeps.
   std::fflush(stdout);
-  timespec ts{time_t(left / 1000), long(left % 1000) * 1000000};
-  nanosleep(&ts, nullptr);  // a signal cuts it short, and then posts quit
+  backend->waitUntil(when_ms);  // a signal cuts it short, and then posts quit
 }
 
 }  // namespace
 
 void PlatformSetForcedEnd(void (*end)(int code)) { forcedEnd = end; }
+
+namespace {
 
 void InstallQuitSignals() {
   // A reader that went away (tobik run prog | head) is a console write
@@ -82,6 +83,66 @@ void InstallQuitSignals() {
   sigaction(SIGALRM, &sa, nullptr);
 }
 
+}  // namespace
+
+int64_t MonotonicNow_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool PlatformInit(const PlatformOptions& o) {
+  options = o;
+  backend = nullptr;
+  if (!o.headless)
+    if (const PlatformBackend* desktop = DesktopBackend(); desktop && desktop->init(o)) backend = desktop;
+  if (!backend) {
+    backend = HeadlessBackend();
+    if (!backend->init(o)) return false;
+  }
+  InstallQuitSignals();
+  return true;
+}
+
+void PlatformTerm() { backend->term(); }
+bool PlatformCreateMainWindow() { return backend->createMainWindow(); }
+void PlatformDestroyMainWindow() { backend->destroyMainWindow(); }
+
+void PlatformShowFatalMessage(const std::string& caption, const std::string& text) {
+  // Before the platform starts (out of memory at start-up) there is only
+  // standard error.
+  (backend ? backend : HeadlessBackend())->showFatalMessage(caption, text);
+}
+
+void PlatformSetConsoleMode(bool on) { backend->setConsoleMode(on); }
+
+void PlatformConsoleWrite(ConsoleStream stream, std::string_view utf8) {
+  std::FILE* f = stream == ConsoleStream::Output ? stdout : stderr;
+  std::fwrite(utf8.data(), 1, utf8.size(), f);
+  if (stream == ConsoleStream::Error) std::fflush(f);
+}
+
+bool PlatformConsoleReadLine(std::string& utf8) {
+  std::fflush(stdout);
+  utf8.clear();
+  // The whole line, zero bytes included, so that no character is split.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t n = getline(&line, &capacity, stdin);
+  if (n > 0) utf8.assign(line, size_t(n));
+  std::free(line);
+  return n > 0;
+}
+
+LocalTime PlatformLocalTime() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  std::tm tm;
+  localtime_r(&tv.tv_sec, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                   tm.tm_sec,         int(tv.tv_usec / 1000), tm.tm_wday};
+}
+
 void PlatformStartTimer(int32_t interval) {
   interval_ms = interval > 0 ? interval : 55;
   timerRunning = true;
@@ -92,7 +153,7 @@ void PlatformStopTimer() { timerRunning = false; }
 
 bool PlatformTimerDue() {
   if (!timerRunning) return false;
-  if (HeadlessVirtualTime() && virtualNow_ms < nextTick_ms) virtualNow_ms += kVirtualPeek_ms;
+  if (options.virtualTime && virtualNow_ms < nextTick_ms) virtualNow_ms += kVirtualPeek_ms;
   return Now_ms() >= nextTick_ms;
 }
 
