@@ -77,7 +77,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
     case Kind::Number: callFn = AsAny(ExecCallNumber); break;
     case Kind::Logical: callFn = AsAny(ExecCallLogical); break;
     case Kind::Text: callFn = AsAny(ExecCallText); break;
-    default: return false;  // calls of the media kinds join with their value types
+    default: return false;  // no value table of this kind
   }
   if (kind != Kind::Command) {
     if (!root.HasChildren()) return false;

@@ -6,7 +6,6 @@
 #include "base/memory.h"
 #include "engine/calls.h"
 #include "engine/fusion.h"
-#include "engine/number_constant.h"
 
 namespace tobik {
 
@@ -30,22 +29,7 @@ AnyFn emptyValueFn[kKindCount] = {};
 const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
 std::vector<ItemInfo>& CodeInfo() { return Program.info[2]; }
 
-bool IsDigitElement(int32_t id) { return id == kDigitMinus || (id >= kDigit0 && id <= kDigitE); }
-
 bool CompilePlain(Kind kind, int32_t index, const ElementRow& row);
-
-bool CompileBuiltIn(Kind kind, int32_t index, bool& handled) {
-  const ProgItem& item = Code()[size_t(index)];
-  handled = true;
-  if (kind == Kind::Number && (item.elementId == kNum || IsDigitElement(item.elementId))) {
-    double value;
-    if (!NumberConstantValue(Code(), CodeInfo(), index, value)) return false;
-    EmitNumberConstant(value);
-    return true;
-  }
-  handled = false;
-  return false;
-}
 
 bool CompileElement(Kind kind, int32_t index) {
   const ProgItem& item = Code()[size_t(index)];
@@ -53,9 +37,6 @@ bool CompileElement(Kind kind, int32_t index) {
     if (item.elementId == kFunction) return CompileCall(kind, index);
     return CompileVariableHook && CompileVariableHook(kind, index);
   }
-  bool handled;
-  bool ok = CompileBuiltIn(kind, index, handled);
-  if (handled) return ok;
   const ElementRow* row = FindElement(item.elementId, kind);
   return row && CompilePlain(kind, index, *row);
 }
@@ -79,6 +60,9 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
     }
     case Shape::Plain:
       EmitItem(row.fn);
+      return true;
+    case Shape::Constant:
+      EmitNumberConstant(row.value);
       return true;
     case Shape::Operand:
       return EmitWithOperand(row.operands[0].kind, index, row.fn);

@@ -294,7 +294,6 @@ bool CompileCase(int32_t index, const ElementRow&) {
 void ExecWaitSeconds() {
   double ticks = RunNumber() * kTicksPerSecond;
   int32_t n = RoundToInt32(ticks);
-  // The 3D view renders one frame here once it exists.
   if (n > 0) {
     WaitTicks(n);
     return;

@@ -16,6 +16,7 @@ enum class Shape : uint8_t {
   Roles,       // operands in named child roles, each with its default
   RolesOrPositional,  // Roles when a child has one of the roles, else Positional
   Nary,        // every child is an operand (CompileBlock)
+  Constant,    // a number constant item of the row's value
   Custom,      // the row's compile hook emits everything
 };
 
@@ -32,10 +33,11 @@ struct ElementRow {
   int32_t id;
   Kind kind;
   Shape shape;
-  AnyFn fn;
+  AnyFn fn = nullptr;
   std::span<const Operand> operands = {};
   AnyFn oneFn = nullptr;  // Nary: the executor when exactly one operand compiled
   CompileHook compile = nullptr;
+  double value = 0;  // Constant: the value
   const char* meaning = "";
   // Nary with two simple operands: the fused executor for their kinds.
   AnyFn (*fuse)(uint8_t a, uint8_t b) = nullptr;

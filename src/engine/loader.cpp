@@ -13,6 +13,14 @@
 namespace tobik {
 
 TextCursors ProgramTextCursors;
+
+namespace {
+SectionLoader sectionLoaders[kSectionCount] = {};
+}  // namespace
+
+void SetSectionLoader(int section, SectionLoader load) {
+  if (section >= 0 && section < kSectionCount) sectionLoaders[section] = load;
+}
 ValueTables Values;
 
 void UnloadProgram() {
@@ -145,8 +153,10 @@ void LoadProgram() {
   // 3. Logical values.
   p = image.At(image.sections[kSecBool].offset);
   for (uint32_t i = 0; i < image.Count(kSecBool); ++i) Values.logicals.Append(p[i] != 0);
-  // 4.-9. Icons, maps, pictures, sprites, sounds and music load here once
-  // their value types exist.
+  // 4.-9. Icons, maps, pictures, sprites, sounds and music, by the modules
+  // of their value types.
+  for (int section = kSecPicture; section <= kSecMusic; ++section)
+    if (sectionLoaders[section]) sectionLoaders[section](image);
   // 10. GLOBAL: working table, lists with their entries, sprites.
   BuildItemInfo(image.Tree(kSecGlobal), Program.Info(kSecGlobal));
   LoadLists(kSecGlobal);

@@ -12,4 +12,9 @@ void LoadProgram();
 // Empties the value tables (tests load several programs in one process).
 void UnloadProgram();
 
+// The media sections are loaded by the modules of their value types, in
+// section order.
+using SectionLoader = void (*)(const ProgramImage& image);
+void SetSectionLoader(int section, SectionLoader load);
+
 }  // namespace tobik

@@ -26,17 +26,13 @@ void AddTickStep(void (*step)()) {
   if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = step;
 }
 
-void RefreshDisplay() {
-  // The playing field draws itself here once it exists.
-  RefreshCountdown = kRefreshTicks;
-}
+void RefreshDisplay() { RefreshCountdown = kRefreshTicks; }
 
 void Tick() {
   ++TickCount;
   if (MaxTicks > 0 && TickCount >= MaxTicks) PlatformPostQuit();
   for (int i = 0; i < tickStepCount; ++i) tickSteps[i]();
-  // Sprite movement joins here with the sprites; then the display, every
-  // fourth tick.
+  // The display, every fourth tick.
   if (RefreshCountdown-- <= 1) RefreshDisplay();
 }
 

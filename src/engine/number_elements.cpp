@@ -6,6 +6,7 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
+#include "engine/number_constant.h"
 #include "engine/number_ops.h"
 #include "engine/operands.h"
 
@@ -126,23 +127,11 @@ double ExecColourFromComponents() {
 
 // ---- Constants, emitted as constant items.
 
-struct NamedConstant {
-  int32_t id;
+// A number constant: its digit elements, else its name text.
+bool CompileNumberConstant(int32_t index, const ElementRow&) {
   double value;
-};
-const NamedConstant kConstants[] = {
-    {105, 2.718281828459045},  {113, 0},
-    {114, 0.7853981633974483}, {115, 1.5707963267948966},
-    {116, 2.356194490192345},  {117, 3.141592653589793},
-    {118, 3.9269908169872414}, {119, 4.71238898038469},
-    {120, 5.497787143782138},  {633, 6.283185307179586},
-    {634, 0.03125},            {635, -1},
-    {737, 4294967295.0},
-};
-
-bool CompileConstant(int32_t, const ElementRow& row) {
-  for (const NamedConstant& c : kConstants)
-    if (c.id == row.id) EmitNumberConstant(c.value);
+  if (!NumberConstantValue(Program.Tree(kSecProgram), Program.Info(kSecProgram), index, value)) return false;
+  EmitNumberConstant(value);
   return true;
 }
 
@@ -160,11 +149,10 @@ constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Numb
     .id = ID, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(Apply<FN>), .operands = kNumber, \
     .meaning = MEANING                                                                  \
   }
-#define CONSTANT(ID)                                                                                \
-  ElementRow {                                                                                      \
-    .id = ID, .kind = Kind::Number, .shape = Shape::Custom, .fn = nullptr, .compile = CompileConstant, \
-    .meaning = "constant"                                                                           \
-  }
+#define CONSTANT(ID, VALUE) \
+  ElementRow { .id = ID, .kind = Kind::Number, .shape = Shape::Constant, .value = VALUE, .meaning = "constant" }
+#define NUMBER_CONSTANT(ID) \
+  ElementRow { .id = ID, .kind = Kind::Number, .shape = Shape::Custom, .compile = CompileNumberConstant, .meaning = "number constant" }
 
 const ElementRow kNumberElements[] = {
     OPERATOR(kAdd, Add, ExecFirst, "sum"),
@@ -207,8 +195,23 @@ const ElementRow kNumberElements[] = {
      .operands = kVectorXY, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
     {.id = kColourFromComponents, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
      .operands = kThreeNumbers, .meaning = "colour number from red, green, blue in 0 to 1"},
-    CONSTANT(kConstantE), CONSTANT(kDeg0), CONSTANT(kDeg45), CONSTANT(kDeg90), CONSTANT(kDeg135), CONSTANT(kDeg180), CONSTANT(kDeg225),
-    CONSTANT(kDeg270), CONSTANT(kDeg315), CONSTANT(kDeg360), CONSTANT(kOnePixel), CONSTANT(kMinusOne), CONSTANT(kAllBits),
+    CONSTANT(kConstantE, 2.718281828459045),
+    CONSTANT(kDeg0, 0),
+    CONSTANT(kDeg45, 0.7853981633974483),
+    CONSTANT(kDeg90, 1.5707963267948966),
+    CONSTANT(kDeg135, 2.356194490192345),
+    CONSTANT(kDeg180, 3.141592653589793),
+    CONSTANT(kDeg225, 3.9269908169872414),
+    CONSTANT(kDeg270, 4.71238898038469),
+    CONSTANT(kDeg315, 5.497787143782138),
+    CONSTANT(kDeg360, 6.283185307179586),
+    CONSTANT(kOnePixel, 0.03125),
+    CONSTANT(kMinusOne, -1),
+    CONSTANT(kAllBits, 4294967295.0),
+    NUMBER_CONSTANT(kNum), NUMBER_CONSTANT(kDigitMinus), NUMBER_CONSTANT(kDigit0), NUMBER_CONSTANT(kDigit1),
+    NUMBER_CONSTANT(kDigit2), NUMBER_CONSTANT(kDigit3), NUMBER_CONSTANT(kDigit4), NUMBER_CONSTANT(kDigit5),
+    NUMBER_CONSTANT(kDigit6), NUMBER_CONSTANT(kDigit7), NUMBER_CONSTANT(kDigit8), NUMBER_CONSTANT(kDigit9),
+    NUMBER_CONSTANT(kDigitPoint), NUMBER_CONSTANT(kDigitE),
 };
 
 }  // namespace

@@ -98,7 +98,7 @@ const AccessFns* AccessOf(Kind kind) {
     case Kind::Number: return &kNumberAccess;
     case Kind::Logical: return &kLogicalAccess;
     case Kind::Text: return &kTextAccess;
-    default: return nullptr;  // the media kinds join with their value types
+    default: return nullptr;  // no value table of this kind
   }
 }
 

@@ -103,9 +103,6 @@ bool PrepareProgram(std::string& error) {
 void RunPreparedProgram(const StartOptions& options) {
   if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
   MaxTicks = options.maxTicks;
-  // The services of the modules are prepared as they arrive (fonts,
-  // network identifier, serial ports, playing field, sound channels,
-  // joysticks); then the timer and the program.
   PlatformStartTimer(kTimerInterval_ms);
   RunProgramEntry();
   ShutDownModules();
