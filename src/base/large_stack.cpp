@@ -33,8 +33,13 @@ constexpr size_t kSmallestStack = size_t(16) << 20;
 // raises its own stack limit and starts again instead.
 void RaiseStackLimit(char** argv) {
   rlimit rl;
+  // The mark of the restart is taken away, so that processes this one
+  // starts raise their own limits again.
+  if (std::getenv("TOBIK_STACK_SET")) {
+    unsetenv("TOBIK_STACK_SET");
+    return;
+  }
   if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= kStackSize) return;
-  if (std::getenv("TOBIK_STACK_SET")) return;
   rlim_t target = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= kStackSize ? kStackSize : rl.rlim_max;
   if (target <= rl.rlim_cur) return;
   rl.rlim_cur = target;
