@@ -113,18 +113,6 @@ double ExecVectorDirection() {
   return a < 0 ? double(Wide(a) + 6.283185307179586) : a;
 }
 
-// A colour number from red, green and blue in 0 ... 1.
-double ExecColourFromComponents() {
-  double r = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    int32_t c = RoundToInt32(double(Wide(RunNumber()) * 255));
-    if (c == INT32_MIN) c = 0;  // NaN
-    c = c < 0 ? 0 : c > 255 ? 255 : c;
-    r += double(c << shift);
-  }
-  return r;
-}
-
 // ---- Constants, emitted as constant items.
 
 // A number constant: its digit elements, else its name text.
@@ -137,7 +125,6 @@ bool CompileNumberConstant(int32_t index, const ElementRow&) {
 
 constexpr Operand kNumber[] = {{Kind::Number}};
 constexpr Operand kVectorXY[] = {{Kind::Number, kRoleX}, {Kind::Number, kRoleY}};
-constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}};
 
 #define OPERATOR(ID, FN, ONE, MEANING)                                                                        \
   ElementRow {                                                                                                \
@@ -193,8 +180,6 @@ const ElementRow kNumberElements[] = {
      .operands = kVectorXY, .meaning = "length of the vector (x, y)"},
     {.id = kD3dAngle, .kind = Kind::Number, .shape = Shape::RolesOrPositional, .fn = AsAny(ExecVectorDirection),
      .operands = kVectorXY, .meaning = "direction of the vector (x, y), 0 to 2 pi"},
-    {.id = kColourFromComponents, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourFromComponents),
-     .operands = kThreeNumbers, .meaning = "colour number from red, green, blue in 0 to 1"},
     CONSTANT(kConstantE, 2.718281828459045),
     CONSTANT(kDeg0, 0),
     CONSTANT(kDeg45, 0.7853981633974483),

@@ -1,6 +1,7 @@
 #include "host/modules.h"
 
 #include "engine/engine_module.h"
+#include "graphics/graphics_module.h"
 #include "platform/platform.h"
 #include "system/system_module.h"
 #include "ui/ui_module.h"
@@ -14,6 +15,7 @@ void RegisterAllModules() {
   // In the order of the services' steps in a tick.
   RegisterEngineModule();
   RegisterSystemModule();
+  RegisterGraphicsModule();
   RegisterUiModule();
 }
 
