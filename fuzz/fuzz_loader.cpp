@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (PrepareProgram(error)) {
     std::string text;
     std::vector<uint8_t> file(data, data + size);
-    DisassembleProgram(file, text, error);
+    DisassembleProgram(file, {}, text, error);
   }
   return 0;
 }

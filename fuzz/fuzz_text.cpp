@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramBytes = file;
   if (PrepareProgram(error)) {
     std::string again;
-    DisassembleProgram(file, again, error);
+    DisassembleProgram(file, {}, again, error);
   }
   return 0;
 }

@@ -12,10 +12,13 @@
 #include "base/exit.h"
 #include "base/large_stack.h"
 #include "engine/item_listing.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
 #include "host/startup.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"
 #include "program/program_image.h"
+#include "tools/media_records.h"
 #include "tools/program_text.h"
 
 using namespace tobik;
@@ -25,7 +28,8 @@ namespace {
 const char kUsage[] =
     "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n                 [--random-seed N] [--drive LETTER=FOLDER] PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
-    "       tobik disasm [--items] FILE.tob [-o FILE.tobs]\n"
+    "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
+    "       tobik png PROGRAM icon|picture|sprite INDEX -o FILE.png\n"
     "       tobik pack PROGRAM -o NAME\n"
     "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
     "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
@@ -163,9 +167,11 @@ int CmdAsm(int argc, char** argv) {
 int CmdDisasm(int argc, char** argv) {
   std::string in, out;
   bool items = false;
+  DisassemblyOptions disassembly;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
     else if (std::strcmp(argv[i], "--items") == 0) items = true;
+    else if (std::strcmp(argv[i], "--extract") == 0 && i + 1 < argc) disassembly.extractDir = argv[++i];
     else if (in.empty()) in = argv[i];
     else return Fail("disasm takes one program");
   }
@@ -182,14 +188,61 @@ int CmdDisasm(int argc, char** argv) {
     ProgramBytes = file;
     if (!PrepareProgram(error)) return FailProgram(in + ": bad program file: " + error);
     text = ListItems();
-  } else if (!DisassembleProgram(file, text, error)) {
-    return FailProgram(in + ": bad program file: " + error);
+  } else {
+    if (!disassembly.extractDir.empty() && !PlatformMakeDirectory(disassembly.extractDir))
+      return Fail("cannot make the folder " + disassembly.extractDir);
+    if (!DisassembleProgram(file, disassembly, text, error)) return FailProgram(in + ": bad program file: " + error);
   }
   if (out.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
   }
   if (!WriteFile(out, text.data(), text.size(), false, error)) return Fail(error);
+  return 0;
+}
+
+// One image of a program file as a PNG: an icon, a picture, or a sprite's
+// phases (across) and directions (down).
+int CmdPng(int argc, char** argv) {
+  std::string in, kind, out;
+  long index = -1;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
+    else if (in.empty()) in = argv[i];
+    else if (kind.empty()) kind = argv[i];
+    else if (index < 0) index = std::strtol(argv[i], nullptr, 10);
+    else return Fail(std::string("png takes a program, a kind and an index\n") + kUsage);
+  }
+  int section = kind == "icon" ? kSecPicture : kind == "picture" ? kSecBackgrnd : kind == "sprite" ? kSecSprite : -1;
+  if (in.empty() || section < 0 || index < 0 || out.empty())
+    return Fail(std::string("png needs a program, icon, picture or sprite, an index and -o FILE.png\n") + kUsage);
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!LoadProgramSource(in, file, error)) return FailProgram(error);
+  ProgramImage image;
+  ProgramError perr;
+  if (!OpenProgramImage(file.data(), file.size(), image, perr)) return FailProgram(in + ": bad program file: " + perr.message);
+  const auto& records = image.records[section];
+  if (size_t(index) >= records.size())
+    return Fail(in + " has " + std::to_string(records.size()) + " records of " + kind + "s");
+  uint32_t end = size_t(index) + 1 < records.size() ? records[size_t(index) + 1]
+                                                    : image.sections[section].offset + image.sections[section].size;
+  const uint8_t* record = image.At(records[size_t(index)]);
+  size_t size = end - records[size_t(index)];
+  std::vector<uint8_t> pixels, png;
+  int32_t width = 32, height = 32;
+  SpriteLook look;
+  BuildStandardPalette();
+  bool ok = section == kSecPicture ? IconPixels(record, size, pixels)
+            : section == kSecBackgrnd ? PicturePixels(record, size, width, height, pixels)
+                                      : SpriteSheet(record, size, look, pixels);
+  if (section == kSecSprite) {
+    width = look.width * int32_t(look.phases);
+    height = look.height * int32_t(look.directions);
+  }
+  if (!ok || !EncodeIndexedPng(pixels.data(), width, height, true, png))
+    return Fail(kind + " " + std::to_string(index) + " of " + in + " cannot be shown");
+  if (!WriteFile(out, png.data(), png.size(), false, error)) return Fail(error);
   return 0;
 }
 
@@ -239,6 +292,7 @@ int Main(int argc, char** argv) {
   if (cmd == "asm") return CmdAsm(argc, argv);
   if (cmd == "disasm") return CmdDisasm(argc, argv);
   if (cmd == "pack") return CmdPack(argc, argv, self);
+  if (cmd == "png") return CmdPng(argc, argv);
   std::fprintf(stderr, "tobik: unknown command %s\n%s", cmd.c_str(), kUsage);
   return 2;
 }

@@ -6,6 +6,7 @@
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
+#include "graphics/image_codec.h"
 #include "graphics/palette.h"
 
 namespace tobik {
@@ -42,6 +43,25 @@ double ExecColourShade() {
   return ColourNumberTable[first + (k - 1 - i)];
 }
 
+// A colour constant: the colour of the middle pixel (byte 528) of the
+// element's own icon, white when the icon index lies outside the icons.
+bool CompileColourConstant(int32_t index, const ElementRow&) {
+  const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
+  const ProgramImage& image = Program.image;
+  const auto& records = image.records[kSecPicture];
+  uint8_t colour = kWhiteIndex;
+  if (records.empty() && item.icon == 0) {
+    colour = kTransparentIndex;  // the one empty icon of a program without icons
+  } else if (item.icon >= 0 && size_t(item.icon) < records.size()) {
+    const uint8_t* record = image.At(records[size_t(item.icon)]);
+    uint8_t pixels[1024] = {};
+    DecompressImage(pixels, record + 4, ReadU32(record), 1024, 32);
+    colour = pixels[528];
+  }
+  EmitNumberConstant(ColourNumberTable[colour]);
+  return true;
+}
+
 constexpr Operand kThreeNumbers[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}};
 constexpr Operand kColourAndBrightness[] = {{Kind::Number}, {Kind::Number}};
 
@@ -49,6 +69,8 @@ const ElementRow kColourElements[] = {
     {.id = kColourFromComponents, .kind = Kind::Number, .shape = Shape::Positional,
      .fn = AsAny(ExecColourFromComponents), .operands = kThreeNumbers,
      .meaning = "colour number from red, green, blue in 0 to 1"},
+    {.id = kColor, .kind = Kind::Number, .shape = Shape::Custom, .compile = CompileColourConstant,
+     .meaning = "the colour of the element's own icon"},
     {.id = kColourShade, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecColourShade),
      .operands = kColourAndBrightness, .meaning = "shade of a colour's group by brightness 0 to 1"},
 };

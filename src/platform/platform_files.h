@@ -22,6 +22,9 @@ bool PlatformWriteAt(FileHandle f, const void* buffer, int64_t count, int64_t of
 int64_t PlatformFileSize(FileHandle f);  // -1 on failure
 bool PlatformSetFileSize(FileHandle f, int64_t size);
 bool PlatformPathExists(const std::string& path);
+// Makes a folder and the folders above it that are missing; true when it
+// is there afterwards.
+bool PlatformMakeDirectory(const std::string& path);
 // The names in a directory (without "." and ".."); false when it cannot be read.
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names);
 // The whole file; false with "cannot open PATH: reason" or "cannot read ...".

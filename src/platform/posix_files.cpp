@@ -63,6 +63,14 @@ bool PlatformPathExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+bool PlatformMakeDirectory(const std::string& path) {
+  struct stat st;
+  if (path.empty() || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return !path.empty();
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !PlatformMakeDirectory(path.substr(0, slash))) return false;
+  return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
   DIR* d = opendir(path.empty() ? "." : path.c_str());

@@ -1,4 +1,5 @@
 // Program text to program file: lexer, parser, layout.
+#include "graphics/palette.h"
 #include "tools/program_text.h"
 #include "tools/program_writer.h"
 #include "tools/text_nodes.h"
@@ -11,6 +12,9 @@ bool AssembleProgram(std::string_view source, const std::string& fileName, std::
   ParsedProgram program;
   ProgramWriter writer;
   TextFailure failure;
+  BuildStandardPalette();
+  size_t slash = fileName.find_last_of('/');
+  program.baseDirectory = slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
   if (!LexProgramText(source, text, failure) || !ParseProgramText(text, program, failure) ||
       !LayOutProgram(program, writer, failure)) {
     error = fileName + ":" + std::to_string(failure.line) + ":" + std::to_string(failure.col) + ": " + failure.what;

@@ -14,6 +14,10 @@
 #include "engine/item_info.h"
 #include "engine/value_kinds.h"
 #include "program/program_image.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
+#include "platform/platform_files.h"
+#include "tools/media_records.h"
 #include "tools/program_text.h"
 #include "tools/program_writer.h"
 
@@ -46,7 +50,7 @@ std::string NumberText(double d) {
 
 class Disassembler {
  public:
-  explicit Disassembler(const ProgramImage& image) : image_(image) {
+  Disassembler(const ProgramImage& image, const DisassemblyOptions& options) : image_(image), options_(options) {
     for (int s = 0; s < 3; ++s) {
       BuildItemInfo(image.trees[s], info_[s]);
       overrides_[s].resize(image.trees[s].size());
@@ -83,6 +87,16 @@ class Disassembler {
     }
     // Names first, so that uses anywhere can print them.
     NameScope(0, roots, globalNames_);
+    iconDecls_.clear();
+    declaredIcons_.clear();
+    for (int t = 0; t < 2; ++t)
+      for (const ProgItem& d : image_.trees[t])
+        if (d.elementId == kPicture && d.dataSection == kSecPicture) declaredIcons_.insert(d.dataIndex);
+    for (const auto& [decl, name] : printedName_[0]) {
+      const ProgItem& d = Item(0, decl);
+      if (d.elementId == kPicture && d.dataSection == kSecPicture && d.dataIndex >= 0 && !iconDecls_.count(uint32_t(d.dataIndex)))
+        iconDecls_[uint32_t(d.dataIndex)] = decl;
+    }
     bool any = false;
     for (int32_t r : roots)
       if (r != mainDecl) any = true;
@@ -396,7 +410,9 @@ class Disassembler {
             if (!empty) out_ += " = " + StringText(it.dataIndex);
           }
           break;
-        default: break;
+        default:
+          if (inRange) out_ += MediaValue(type->dataSection, uint32_t(it.dataIndex));
+          break;
       }
       Attributes(t, i, true);
       out_ += '\n';
@@ -483,6 +499,9 @@ class Disassembler {
       head = StringText(it.name);
     } else if (it.refSection == 0 && (it.elementId == kTrue || it.elementId == kFalse)) {
       head = it.elementId == kTrue ? "true" : "false";
+    } else if (int colour = ColourOfIcon(it); it.refSection == 0 && it.elementId == kColor && colour >= 0 &&
+                                              !it.HasChildren() && !declaredIcons_.count(it.icon)) {
+      head = "color " + std::to_string(colour);
     } else {
       head = ElementClassName(it.elementId);
     }
@@ -492,7 +511,89 @@ class Disassembler {
     for (int32_t c : Children(2, i)) PrintCode(c, depth + 1, nextCallee);
   }
 
+  // ---- Media.
+
+  // The bytes of record k of a media section, or false.
+  bool RecordBytes(int section, uint32_t k, const uint8_t*& bytes, size_t& size) const {
+    const auto& records = image_.records[section];
+    if (k >= records.size()) return false;
+    uint32_t end = k + 1 < records.size() ? records[k + 1]
+                                          : image_.sections[section].offset + image_.sections[section].size;
+    bytes = image_.At(records[k]);
+    size = end - records[k];
+    return true;
+  }
+
+  // The palette index of a colour constant's icon when it is one colour all
+  // over, else -1.
+  int ColourOfIcon(const ProgItem& it) const {
+    const uint8_t* bytes;
+    size_t size;
+    std::vector<uint8_t> pixels;
+    if (it.icon < 0 || !RecordBytes(kSecPicture, uint32_t(it.icon), bytes, size) || !IconPixels(bytes, size, pixels))
+      return -1;
+    for (uint8_t p : pixels)
+      if (p != pixels[0]) return -1;
+    return pixels[0];
+  }
+
+  // " = VALUE" of a media declaration's record k (nothing for the empty
+  // record): a file written into the extraction folder, or the bytes.
+  std::string MediaValue(int section, uint32_t k) {
+    const uint8_t* bytes;
+    size_t size;
+    if (!RecordBytes(section, k, bytes, size)) return "";
+    std::vector<uint8_t> record(bytes, bytes + size);
+    if (record == EmptyMediaRecord(section)) return "";
+    if (!options_.extractDir.empty()) {
+      std::vector<uint8_t> pixels;
+      int32_t width = 32, height = 32;
+      uint32_t icon;
+      SpriteLook look;
+      std::string name = std::string(kSectionNames[section]) + std::to_string(k) + ".png";
+      for (char& c : name) c = char(std::tolower(uint8_t(c)));
+      if (section == kSecPicture && IconPixels(bytes, size, pixels) && Extract(name, pixels, 32, 32))
+        return " = file " + QuoteFileName(name);
+      if (section == kSecBackgrnd && PicturePixels(bytes, size, width, height, pixels) &&
+          Extract(name, pixels, width, height))
+        return " = file " + QuoteFileName(name);
+      if (section == kSecSprite && SpriteSheet(bytes, size, look, pixels) &&
+          Extract(name, pixels, look.width * int32_t(look.phases), look.height * int32_t(look.directions)))
+        return " = sprite " + std::to_string(look.phases) + " " + std::to_string(look.directions) + " " +
+               std::to_string(look.restPhases) + " " + std::to_string(look.delay) + " " +
+               std::to_string(int32_t(look.level)) + " " + NumberText(look.steps) + " file " + QuoteFileName(name);
+      if (section == kSecMap && UniformMap(bytes, size, width, height, icon) && iconDecls_.count(icon) &&
+          Resolves(printedName_[0][iconDecls_[icon]], 0, iconDecls_[icon], -1))
+        return " = map " + std::to_string(width) + " " + std::to_string(height) + " fill $" +
+               printedName_[0][iconDecls_[icon]];
+    }
+    return " = bytes \"" + EncodeBase64(record) + "\"";
+  }
+
+  bool Extract(const std::string& name, const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+    std::vector<uint8_t> png;
+    std::string error;
+    return EncodeIndexedPng(pixels.data(), width, height, true, png) &&
+           PlatformReplaceFile(options_.extractDir + "/" + name,
+                               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false, error);
+  }
+
+  // A path in the text's own UTF-8.
+  std::string QuoteFileName(const std::string& name) const {
+    std::string out = "\"";
+    for (char c : options_.extractDir + "/" + name) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  }
+
   const ProgramImage& image_;
+  const DisassemblyOptions& options_;
+  // The global declaration of each icon record, for maps filled with one.
+  std::map<uint32_t, int32_t> iconDecls_;
+  // Icon records of declarations: no colour constant has one of its own.
+  std::set<int32_t> declaredIcons_;
   std::vector<ItemInfo> info_[3];
   std::vector<int32_t> roots_[3];
   std::map<int32_t, size_t> localOrdinal_;  // LOCAL root -> its place among the roots
@@ -511,14 +612,16 @@ class Disassembler {
 
 }  // namespace
 
-bool DisassembleProgram(const std::vector<uint8_t>& file, std::string& text, std::string& error) {
+bool DisassembleProgram(const std::vector<uint8_t>& file, const DisassemblyOptions& options, std::string& text,
+                        std::string& error) {
   ProgramImage image;
   ProgramError perr;
   if (!OpenProgramImage(file.data(), file.size(), image, perr)) {
     error = perr.message;
     return false;
   }
-  Disassembler d(image);
+  BuildStandardPalette();
+  Disassembler d(image, options);
   for (int round = 0; round < 16; ++round) {
     text = d.Print();
     std::vector<uint8_t> again;

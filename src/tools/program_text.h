@@ -13,9 +13,16 @@ namespace tobik {
 bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
                      std::string& error);
 
+struct DisassemblyOptions {
+  // Where images of media records are written as PNG files, which the text
+  // names; empty: media records are printed as their bytes.
+  std::string extractDir;
+};
+
 // Prints a program file as program text; false with the reason when the file
 // is malformed.
-bool DisassembleProgram(const std::vector<uint8_t>& file, std::string& text, std::string& error);
+bool DisassembleProgram(const std::vector<uint8_t>& file, const DisassemblyOptions& options, std::string& text,
+                        std::string& error);
 
 // A number literal of the text form.
 bool IsNumberLiteral(const std::string& s);

@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 #include "engine/element_names.h"
+#include "tools/media_records.h"
 #include "tools/program_writer.h"
 #include "tools/text_nodes.h"
 
@@ -110,6 +111,7 @@ class Layout {
         if (it.dataIndex < 0) return false;
         break;
       case DataKind::Media: {
+        if (n.mapIcon) n.media = MapRecord(n.mapWidth, n.mapHeight, uint32_t(n.mapIcon->item.dataIndex), 0);
         if (n.dataidx) break;
         auto& records = writer_.media[n.mediaSection - kSecPicture];
         it.dataIndex = int32_t(records.size());
@@ -123,6 +125,13 @@ class Layout {
     if (n.refidx) it.refIndex = *n.refidx;
     if (n.datasec) it.dataSection = *n.datasec;
     if (n.dataidx) it.dataIndex = *n.dataidx;
+    if (n.colorIndex >= 0) {
+      // A colour constant's own icon, filled with its colour.
+      std::vector<uint8_t> pixels(32 * 32, uint8_t(n.colorIndex));
+      auto& icons = writer_.media[0];
+      it.icon = int32_t(icons.size());
+      icons.push_back(IconRecord(pixels.data()));
+    }
     if (n.icon) it.icon = *n.icon;
     if (n.nameIndex) it.name = *n.nameIndex;
     return true;

@@ -41,6 +41,11 @@ struct Node {
   MultiString text;
   int mediaSection = 0;
   std::vector<uint8_t> media;
+  // A map filled with one icon: its record is made once the icon has its
+  // place in the icon table.
+  Node* mapIcon = nullptr;
+  int32_t mapWidth = 0, mapHeight = 0;
+  int32_t colorIndex = -1;  // a colour constant's palette index
   Function* function = nullptr;  // FunctionLocal / FunctionCode / local root reference
   Node* reference = nullptr;     // the declaration this item uses
   bool plain = true;             // refSection 0: names its class in IMPORT
@@ -62,6 +67,7 @@ struct Function {
 };
 
 struct ParsedProgram {
+  std::string baseDirectory;  // of the program text, for its media files ("" or ending in '/')
   bool scrambled = false;
   std::vector<uint32_t> blockLanguages{9};  // TEXT blocks in order
   std::map<std::string, Node*> globals;

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "engine/element_ids.h"
+#include "graphics/image_files.h"
+#include "platform/platform_files.h"
+#include "tools/media_records.h"
 #include "engine/element_names.h"
 #include "engine/value_kinds.h"
 #include "tools/program_text.h"
@@ -24,26 +27,6 @@ double NumberOfLiteral(const std::string& s) {
   if (s == "-inf") return -HUGE_VAL;
   if (s == "nan") return std::nan("");
   return std::strtod(s.c_str(), nullptr);
-}
-
-// Media records that stand for "no value".
-std::vector<uint8_t> EmptyMediaRecord(int section) {
-  auto u32 = [](std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-  };
-  std::vector<uint8_t> r;
-  switch (section) {
-    case kSecPicture: case kSecMusic: u32(r, 0); break;
-    case kSecMap: u32(r, 0); u32(r, 0); break;
-    case kSecBackgrnd: u32(r, 0); u32(r, 0); u32(r, 0); break;
-    case kSecSprite: r.assign(32, 0); break;
-    case kSecSound:
-      u32(r, 0);
-      u32(r, 22050);
-      r.insert(r.end(), {1, 0, 1, 16});
-      break;
-  }
-  return r;
 }
 
 class Parser {
@@ -183,7 +166,7 @@ class Parser {
           if (!MultiStringAt(l, k, node->text)) return false;
           break;
         default:
-          return Fail(l, v, std::string(type->keyword) + " values from files or generators are not supported yet");
+          if (!MediaValue(l, k, *type, scope, *node)) return false;
       }
     }
     if (!Attributes(l, k, *node)) return false;
@@ -192,6 +175,142 @@ class Parser {
     scope[name.text] = node.get();
     out = std::move(node);
     return true;
+  }
+
+  // ---- Media values: fill, file, map, sprite, bytes.
+
+  bool WholeNumber(const Line& l, size_t k, int64_t low, int64_t high, int64_t& v) {
+    if (k >= l.tokens.size() || l.tokens[k].kind != TokKind::Word)
+      return Fail(l, l.tokens[k - 1], "expected a whole number after \"" + TokenText(l.tokens[k - 1]) + "\"");
+    const Token& t = l.tokens[k];
+    char* end = nullptr;
+    long long n = std::strtoll(t.text.c_str(), &end, 10);
+    if (*end || t.text.empty() || n < low || n > high)
+      return Fail(l, t, "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    v = n;
+    return true;
+  }
+
+  bool StringAt(const Line& l, size_t k, std::string& out) {
+    if (k >= l.tokens.size() || l.tokens[k].kind != TokKind::String)
+      return Fail(l, l.tokens[k - 1], "expected a string after \"" + TokenText(l.tokens[k - 1]) + "\"");
+    out.clear();
+    for (const Piece& p : l.tokens[k].value) out += p.bytes;
+    return true;
+  }
+
+  // An image file beside the program text, as palette indices.
+  bool ImageAt(const Line& l, size_t k, RgbaImage& image, std::vector<uint8_t>& indices) {
+    std::string name;
+    if (!StringAt(l, k, name)) return false;
+    std::string path = name.empty() || name[0] == '/' ? name : out_.baseDirectory + name;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!PlatformReadWholeFile(path, bytes, error)) return Fail(l, l.tokens[k], error);
+    if (!DecodeImageFile(bytes.data(), bytes.size(), image, error)) return Fail(l, l.tokens[k], name + ": " + error);
+    indices = PaletteIndicesOf(image);
+    return true;
+  }
+
+  bool MediaValue(const Line& l, size_t& k, const ValueKind& type, std::map<std::string, Node*>& scope, Node& node) {
+    const Token& how = l.tokens[k];
+    int section = type.dataSection;
+    if (how.kind == TokKind::Word && how.text == "bytes") {
+      std::string text;
+      if (!StringAt(l, k + 1, text)) return false;
+      std::string error;
+      if (!DecodeBase64(text, node.media)) return Fail(l, l.tokens[k + 1], "not base64");
+      if (!IsOneRecord(section, node.media, error)) return Fail(l, l.tokens[k + 1], error);
+      k += 2;
+      return true;
+    }
+    if (how.kind == TokKind::Word && how.text == "fill" && (section == kSecPicture || section == kSecBackgrnd)) {
+      int64_t index, width = 32, height = 32;
+      if (!WholeNumber(l, k + 1, 0, 255, index)) return false;
+      k += 2;
+      if (section == kSecBackgrnd) {
+        const Token* size = k < l.tokens.size() ? &l.tokens[k] : nullptr;
+        size_t x = size && size->kind == TokKind::Word ? size->text.find('x') : std::string::npos;
+        char* end = nullptr;
+        if (x != std::string::npos) {
+          width = std::strtoll(size->text.c_str(), &end, 10);
+          if (end != size->text.c_str() + x) x = std::string::npos;
+          else height = std::strtoll(size->text.c_str() + x + 1, &end, 10);
+        }
+        if (x == std::string::npos || *end || width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+          return Fail(l, size ? *size : how, "expected the size as WIDTHxHEIGHT, from 1 to " + std::to_string(kMaxImageSide));
+        ++k;
+      }
+      std::vector<uint8_t> pixels(size_t(width * height), uint8_t(index));
+      node.media = section == kSecPicture ? IconRecord(pixels.data())
+                                          : PictureRecord(int32_t(width), int32_t(height), pixels.data());
+      return true;
+    }
+    if (how.kind == TokKind::Word && how.text == "file" && (section == kSecPicture || section == kSecBackgrnd)) {
+      RgbaImage image;
+      std::vector<uint8_t> indices;
+      if (!ImageAt(l, k + 1, image, indices)) return false;
+      if (section == kSecPicture && (image.width != 32 || image.height != 32))
+        return Fail(l, l.tokens[k + 1], "an icon is 32 x 32 pixels, this image " + std::to_string(image.width) + " x " +
+                                            std::to_string(image.height));
+      node.media = section == kSecPicture ? IconRecord(indices.data()) : PictureRecord(image.width, image.height, indices.data());
+      k += 2;
+      return true;
+    }
+    if (how.kind == TokKind::Word && how.text == "map" && section == kSecMap) {
+      int64_t width, height;
+      if (!WholeNumber(l, k + 1, 1, 65535, width) || !WholeNumber(l, k + 2, 1, 65535, height)) return false;
+      if (width * height > 16 * 1024 * 1024) return Fail(l, l.tokens[k + 1], "a map of more than 16777216 squares");
+      k += 3;
+      if (k + 1 >= l.tokens.size() || l.tokens[k].kind != TokKind::Word || l.tokens[k].text != "fill" ||
+          l.tokens[k + 1].kind != TokKind::Word || l.tokens[k + 1].text[0] != '$')
+        return Fail(l, l.tokens[k - 1], "expected fill $ICON after the map's size");
+      const Token& ref = l.tokens[k + 1];
+      std::string name = ref.text.substr(1);
+      Node* icon = scope.count(name) ? scope[name] : out_.globals.count(name) ? out_.globals[name] : nullptr;
+      if (!icon || icon->declId != kPicture) return Fail(l, ref, "\"" + name + "\" is no icon declared before");
+      node.mapIcon = icon;
+      node.mapWidth = int32_t(width);
+      node.mapHeight = int32_t(height);
+      k += 2;
+      return true;
+    }
+    if (how.kind == TokKind::Word && how.text == "sprite" && section == kSecSprite) {
+      int64_t phases, directions, rest, delay, level;
+      if (!WholeNumber(l, k + 1, 1, 256, phases) || !WholeNumber(l, k + 2, 1, 256, directions) ||
+          !WholeNumber(l, k + 3, 1, 256, rest) || !WholeNumber(l, k + 4, 0, INT32_MAX, delay) ||
+          !WholeNumber(l, k + 5, INT32_MIN, INT32_MAX, level))
+        return false;
+      if (k + 6 >= l.tokens.size() || !IsNumberLiteral(l.tokens[k + 6].text))
+        return Fail(l, l.tokens[k + 5], "expected the steps per square");
+      if (k + 7 >= l.tokens.size() || l.tokens[k + 7].text != "file")
+        return Fail(l, l.tokens[k + 6], "expected file \"SHEET\" after the steps");
+      RgbaImage image;
+      std::vector<uint8_t> indices;
+      if (!ImageAt(l, k + 8, image, indices)) return false;
+      if (image.width % phases || image.height % directions || image.width / phases > 65535 || image.height / directions > 65535)
+        return Fail(l, l.tokens[k + 8], "a sheet of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                            " pixels cannot be cut into " + std::to_string(phases) + " phases across and " +
+                                            std::to_string(directions) + " directions down");
+      SpriteLook look;
+      look.phases = uint32_t(phases);
+      look.directions = uint32_t(directions);
+      look.restPhases = uint32_t(rest);
+      look.delay = uint32_t(delay);
+      look.level = uint32_t(int32_t(level));
+      look.steps = NumberOfLiteral(l.tokens[k + 6].text);
+      look.width = int32_t(image.width / phases);
+      look.height = int32_t(image.height / directions);
+      node.media = SpriteRecord(look, indices.data());
+      k += 9;
+      return true;
+    }
+    return Fail(l, how, std::string("a value of ") + type.keyword + " is " +
+                            (section == kSecPicture     ? "fill INDEX, file \"IMAGE\" or bytes \"BASE64\""
+                             : section == kSecBackgrnd  ? "fill INDEX WIDTHxHEIGHT, file \"IMAGE\" or bytes \"BASE64\""
+                             : section == kSecMap       ? "map WIDTH HEIGHT fill $ICON or bytes \"BASE64\""
+                             : section == kSecSprite    ? "sprite PHASES DIRECTIONS REST DELAY LEVEL STEPS file \"SHEET\" or bytes \"BASE64\""
+                                                        : "bytes \"BASE64\""));
   }
 
   bool ListDeclaration(const Line& l, int section, std::map<std::string, Node*>& scope, std::unique_ptr<Node>& out) {
@@ -419,8 +538,14 @@ class Parser {
       node->name = Multi({{false, head.text}}, l, head);
     } else if (head.text == "true" || head.text == "false") {
       node = NewNode(l, head, section, head.text == "true" ? kTrue : kFalse);
-    } else if (head.text == "color") {
-      return Fail(l, head, "colour constants need icons, which are not supported yet");
+    } else if (head.text == "color" && l.tokens.size() > 1 && l.tokens[1].kind == TokKind::Word) {
+      // With a palette index, the constant gets an icon of that colour;
+      // without, it is the plain element (its icon given as an attribute).
+      int64_t index;
+      if (!WholeNumber(l, 1, 0, 255, index)) return false;
+      node = NewNode(l, head, section, kColor);
+      node->colorIndex = int32_t(index);
+      k = 2;
     } else {
       int32_t id;
       if (!ElementIdOf(head.text, id)) return Fail(l, head, "unknown element \"" + head.text + "\"");

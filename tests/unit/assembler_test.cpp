@@ -188,7 +188,7 @@ TEST(Assembler, ErrorsNameLineAndColumn) {
       {"global\n  function f\n    out\n      number a\n      number b\nmain\n", "at most one variable of each type"},
       {"main\n  code\n    $f.body\n", "unknown name \"f\""},
       {"main\n  local\n    number n\n  code\n    $n.body\n", "\"n\" is not a function"},
-      {"global\n  icon i = file \"x.png\"\nmain\n", "not supported yet"},
+      {"global\n  icon i = file \"x.png\"\nmain\n", "test.tobs:2:17: cannot open x.png"},
       {"main\nmain\n", "test.tobs:2:1: main is given twice"},
       {"main\nlanguages en\n", "languages must come before global and main"},
   };

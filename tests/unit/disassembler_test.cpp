@@ -69,7 +69,7 @@ TEST(Disassembler, RoundTripsKeepEveryRecord) {
     std::vector<uint8_t> file = test::Assemble(c.text);
     if (c.patch) c.patch(file);
     std::string text, error;
-    ASSERT_TRUE(DisassembleProgram(file, text, error)) << c.what << ": " << error;
+    ASSERT_TRUE(DisassembleProgram(file, {}, text, error)) << c.what << ": " << error;
     std::vector<uint8_t> again;
     ASSERT_TRUE(AssembleProgram(text, "again.tobs", again, error)) << c.what << ": " << error << "\n" << text;
     ExpectSameSections(file, again, std::string(c.what) + "\n" + text);
@@ -80,7 +80,7 @@ TEST(Disassembler, NameTextsStayNamesAndLabelsStayLabels) {
   std::vector<uint8_t> file =
       test::Assemble("global\n  number a text \"my name\" = 2\nmain\n  code\n    console\n    print\n      \"my name\"\n");
   std::string text, error;
-  ASSERT_TRUE(DisassembleProgram(file, text, error)) << error;
+  ASSERT_TRUE(DisassembleProgram(file, {}, text, error)) << error;
   EXPECT_NE(text.find("number g0 text \"my name\" = 2\n"), std::string::npos) << text;
 }
 
@@ -102,7 +102,7 @@ TEST(Disassembler, DeepTreesTakeTimeAndSpaceLinearInTheirSize) {
   auto start = std::chrono::steady_clock::now();
   std::vector<uint8_t> file = test::Assemble(text);
   std::string printed, error;
-  ASSERT_TRUE(DisassembleProgram(file, printed, error)) << error;
+  ASSERT_TRUE(DisassembleProgram(file, {}, printed, error)) << error;
   std::vector<uint8_t> again;
   ASSERT_TRUE(AssembleProgram(printed, "deep.tobs", again, error)) << error;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

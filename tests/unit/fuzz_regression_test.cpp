@@ -22,7 +22,7 @@ TEST(FuzzRegressions, AllFilesAreHandled) {
     std::string error, text;
     ASSERT_TRUE(PlatformReadWholeFile(dir + "/" + e->d_name, bytes, error)) << error;
     ProgramBytes = bytes;
-    if (PrepareProgram(error)) DisassembleProgram(bytes, text, error);
+    if (PrepareProgram(error)) DisassembleProgram(bytes, {}, text, error);
     ++files;
   }
   closedir(d);
