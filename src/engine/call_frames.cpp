@@ -4,6 +4,7 @@
 
 #include "engine/calls.h"
 #include "engine/compiler.h"
+#include "engine/kind_ops.h"
 #include "engine/number_sources.h"
 #include "engine/value_tables.h"
 
@@ -119,9 +120,12 @@ void RegisterCallFrames() {
   NameExecutor(AsAny(ExecReleaseLogicals), "release logicals");
   NameExecutor(AsAny(ExecReleaseTexts), "release texts");
   NameExecutor(AsAny(ExecReleaseLists), "release lists");
-  SetFrameOps(Kind::Number, {EmitPush<Kind::Number>, AsAny(ExecReleaseNumbers)});
-  SetFrameOps(Kind::Logical, {EmitPush<Kind::Logical>, AsAny(ExecReleaseLogicals)});
-  SetFrameOps(Kind::Text, {EmitPush<Kind::Text>, AsAny(ExecReleaseTexts)});
+  KindOpsOf(Kind::Number).emitPush = EmitPush<Kind::Number>;
+  KindOpsOf(Kind::Number).releaseFn = AsAny(ExecReleaseNumbers);
+  KindOpsOf(Kind::Logical).emitPush = EmitPush<Kind::Logical>;
+  KindOpsOf(Kind::Logical).releaseFn = AsAny(ExecReleaseLogicals);
+  KindOpsOf(Kind::Text).emitPush = EmitPush<Kind::Text>;
+  KindOpsOf(Kind::Text).releaseFn = AsAny(ExecReleaseTexts);
   SetListFrameOps(AsAny(ExecPushList), AsAny(ExecReleaseLists));
 }
 

@@ -1,5 +1,8 @@
 #include "engine/calls.h"
+
+#include "engine/call_run.h"
 #include "engine/element_ids.h"
+#include "engine/kind_ops.h"
 
 #include <vector>
 
@@ -18,7 +21,6 @@ namespace {
 const Kind kReleaseOrder[] = {Kind::Number, Kind::Text,   Kind::Logical, Kind::Icon, Kind::Map,
                               Kind::Picture, Kind::Sprite, Kind::Sound,   Kind::Music};
 
-FrameOps frameOps[kKindCount];
 AnyFn pushListFn = nullptr;
 AnyFn releaseListsFn = nullptr;
 
@@ -70,15 +72,9 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   if (root.dataSection != kSecProgram || codeRoot < 0 || size_t(codeRoot) >= CodeTree().size()) return false;
   // Only roots of PROGRAM get a code start.
   if (Program.Info(kSecProgram)[size_t(codeRoot)].parent != -1) return false;
-  AnyFn callFn;
+  AnyFn callFn = kind == Kind::Command ? AsAny(ExecCallProcedure) : KindOpsOf(kind).callFn;
   int32_t resultSlot = -1;
-  switch (kind) {
-    case Kind::Command: callFn = AsAny(ExecCallProcedure); break;
-    case Kind::Number: callFn = AsAny(ExecCallNumber); break;
-    case Kind::Logical: callFn = AsAny(ExecCallLogical); break;
-    case Kind::Text: callFn = AsAny(ExecCallText); break;
-    default: return false;  // no value table of this kind
-  }
+  if (!callFn) return false;
   if (kind != Kind::Command) {
     if (!root.HasChildren()) return false;
     resultSlot = ResultSlot(kind, localRoot);
@@ -101,11 +97,11 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
       ++PendingLists;
     } else {
       Kind k = KindOfVariable(locals[size_t(j)].elementId);
-      if (k == Kind::Command || !frameOps[int(k)].emitPush) continue;
+      if (k == Kind::Command || !KindOpsOf(k).emitPush) continue;
       int32_t argument =
           callIndex >= 0 && CodeTree()[size_t(callIndex)].HasChildren() ? FindArgument(callIndex, j) : -1;
       // Later arguments read the caller's locals past the entries pushed so far.
-      int32_t entries = frameOps[int(k)].emitPush(j, argument);
+      int32_t entries = KindOpsOf(k).emitPush(j, argument);
       pushed[int(k)] += entries;
       PendingEntries[int(k)] += entries;
     }
@@ -119,7 +115,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   firsts.clear();
   for (Kind k : kReleaseOrder) {
     if (!pushed[int(k)]) continue;
-    firsts.push_back(EmitItem(frameOps[int(k)].releaseFn, pushed[int(k)]));
+    firsts.push_back(EmitItem(KindOpsOf(k).releaseFn, pushed[int(k)]));
     ++Items.items[headerB].param;
     PendingEntries[int(k)] -= pushed[int(k)];
   }
@@ -131,7 +127,7 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   LinkBlockCommands(firsts);
   Items.items[headerB].jump = Items.count - headerB;
   // A frame of numbers only is released by the call itself.
-  if (firsts.size() == 1 && Items.items[firsts[0]].fn == frameOps[int(Kind::Number)].releaseFn) {
+  if (firsts.size() == 1 && Items.items[firsts[0]].fn == KindOpsOf(Kind::Number).releaseFn) {
     if (callFn == AsAny(ExecCallNumber)) Items.items[start].fn = AsAny(CallNumber<true>);
     if (callFn == AsAny(ExecCallProcedure)) Items.items[start].fn = AsAny(CallProcedure<true>);
   }
@@ -140,8 +136,10 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
 
 }  // namespace
 
-void SetFrameOps(Kind kind, FrameOps ops) {
-  frameOps[int(kind)] = ops;
+void RegisterCalls() {
+  KindOpsOf(Kind::Number).callFn = AsAny(ExecCallNumber);
+  KindOpsOf(Kind::Logical).callFn = AsAny(ExecCallLogical);
+  KindOpsOf(Kind::Text).callFn = AsAny(ExecCallText);
   NameExecutor(AsAny(ExecCallNumber), "call/number");
   NameExecutor(AsAny(ExecCallLogical), "call/logical");
   NameExecutor(AsAny(ExecCallText), "call/text");
@@ -186,78 +184,12 @@ void RunProgramEntry() {
   if (Items.count > 0) RunCommand();
 }
 
+
 namespace {
-
-// Runs the body block that starts at item `codeStart`, within the depth limit.
-inline void RunBody(int32_t codeStart) {
-  if (--CallDepth >= 0) RunBlock(Items.items + codeStart);
-  ++CallDepth;
-}
-
-// A call in progress: where its release block is, and whether its frame
-// got pushed whole (an ending program skips the rest of the pushes).
-struct CallFrame {
-  ExecItem* headerB;
-  bool pushed;
-};
-
-// The body can re-enter through further calls; everything needed after it
-// is taken from the item before the body runs. Frame headers are always
-// many-commands blocks.
-inline CallFrame EnterCall(ExecItem* self) {
-  ExecItem* headerA = CurrentItem;
-  CallFrame frame{headerA + headerA->jump, false};
-  CurrentItem = headerA + 1;
-  RunBlockCommands(headerA->param);  // evaluates the arguments and pushes the frame
-  frame.pushed = StopFlags == 0;
-  RunBody(self->param);
-  StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
-  return frame;
-}
-
-// Releases a whole frame, also when the program is ending (a block would
-// skip it): the caller's reads of its own frame must not land in the
-// callee's. kNumbersOnly: header B is one release of number entries.
-template <bool kNumbersOnly>
-inline void LeaveCall(const CallFrame& frame) {
-  ExecItem* headerB = frame.headerB;
-  if (frame.pushed) {
-    if constexpr (kNumbersOnly) {
-      Values.numbers.RemoveLast(headerB[1].param);
-    } else {
-      ExecItem* p = headerB + 1;
-      for (int32_t k = 0; k <= headerB->param; ++k) {
-        ExecItem* next = p + p->next;
-        CurrentItem = p + 1;
-        reinterpret_cast<CommandFn>(p->fn)();
-        p = next;
-      }
-    }
-  }
-  CurrentItem = headerB + headerB->jump;
-}
-
-// The result variable of the frame on top, or -1.
-template <class Table>
-inline int32_t ResultEntry(const ExecItem* self, Table& table, const CallFrame& frame) {
-  int32_t i = table.Count() - self->data;
-  return frame.pushed && i >= 0 && i < table.Count() ? i : -1;
-}
 
 template <bool kNumbersOnly>
 void CallProcedure() {
   LeaveCall<kNumbersOnly>(EnterCall(Self()));
-}
-
-// A call with a result: `out` gets the callee's result variable, read
-// before its frame goes; it keeps its value when there is none.
-template <bool kNumbersOnly, class Table, class Value>
-inline void CallWithResult(Table& table, Value& out) {
-  ExecItem* self = Self();
-  CallFrame frame = EnterCall(self);
-  int32_t i = ResultEntry(self, table, frame);
-  if (i >= 0) out = table[i];
-  LeaveCall<kNumbersOnly>(frame);
 }
 
 template <bool kNumbersOnly>

@@ -14,15 +14,8 @@ bool CompileCall(Kind kind, int32_t index);
 // The call of the function whose local tree starts at LOCAL record 0.
 bool CompileMainCall();
 
-// Frame building of a call, supplied per value kind by the module that owns
-// the kind's value table. `declaration` is a LOCAL record of the callee,
-// `argument` the PROGRAM record of its argument or -1. Returns the number of
-// table entries the emitted item pushes.
-struct FrameOps {
-  int32_t (*emitPush)(int32_t declaration, int32_t argument) = nullptr;
-  AnyFn releaseFn = nullptr;  // param = entries to remove
-};
-void SetFrameOps(Kind kind, FrameOps ops);
+// The call executors of the engine's own kinds, in their kinds' rows.
+void RegisterCalls();
 // Push-list (param: the list's record) and release of list records.
 void SetListFrameOps(AnyFn pushList, AnyFn releaseLists);
 

@@ -6,6 +6,7 @@
 #include "base/memory.h"
 #include "engine/calls.h"
 #include "engine/fusion.h"
+#include "engine/kind_ops.h"
 
 namespace tobik {
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int kMaxCompileDepth = 1000;
 int compileDepth = 0;
 std::vector<int32_t> callItems;
-AnyFn emptyValueFn[kKindCount] = {};
 
 const std::vector<ProgItem>& Code() { return Program.image.trees[2]; }
 std::vector<ItemInfo>& CodeInfo() { return Program.info[2]; }
@@ -145,14 +145,13 @@ void EmitNumberConstant(double value) {
   std::memcpy(&Items.items[i].param, &value, sizeof value);
 }
 
-void SetEmptyValueExecutor(Kind kind, AnyFn fn) { emptyValueFn[int(kind)] = fn; }
 
 void EmitDefault(Kind kind, double fallback) {
   switch (kind) {
     case Kind::Command: EmitItem(AsAny(ExecDoNothing)); return;
     case Kind::Number: EmitNumberConstant(fallback); return;
     case Kind::Logical: EmitItem(fallback != 0 ? AsAny(ExecTrue) : AsAny(ExecFalse)); return;
-    default: EmitItem(emptyValueFn[int(kind)] ? emptyValueFn[int(kind)] : AsAny(ExecDoNothing)); return;
+    default: EmitItem(KindOpsOf(kind).emptyFn ? KindOpsOf(kind).emptyFn : AsAny(ExecDoNothing)); return;
   }
 }
 

@@ -65,8 +65,6 @@ void ForEachChild(int32_t index, F f) {
   for (int32_t c = index + 1; c < end; c += info[size_t(c)].subtreeSize) f(c);
 }
 
-// Empty-value executors of the value kinds, set by the module of each kind.
-void SetEmptyValueExecutor(Kind kind, AnyFn fn);
 
 // Compiles every function and the program entry; resets the item array.
 void CompileProgram();

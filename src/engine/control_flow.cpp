@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/comparisons.h"
+#include "engine/case_run.h"
 #include "engine/compiler.h"
+#include "engine/kind_ops.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/main_loop.h"
@@ -178,24 +180,6 @@ bool CompileRepeat(int32_t index, const ElementRow& row) {
 
 // ---- case
 
-// Runs the block whose header is at `header`, then leaves the case.
-inline void RunCaseBlock(ExecItem* header) {
-  CurrentItem = header;
-  RunCommand();
-  CurrentItem = header + header->jump;
-}
-
-// Evaluates values until one equals the selector; returns its branch, or
-// the default block that follows the values.
-template <class Equal>
-ExecItem* FindBranch(int32_t values, Equal equal) {
-  for (int32_t i = 0; i < values; ++i) {
-    ExecItem* first = CurrentItem;
-    if (equal()) return first + first->jump;
-  }
-  return CurrentItem;
-}
-
 void ExecCaseNumber() {
   int32_t n = Self()->param;
   double selector = RunNumber();
@@ -221,18 +205,9 @@ void ExecCaseText() {
   }));
 }
 
-struct CaseType {
-  Kind kind;
-  AnyFn fn;
-};
 // The selector's type is the first of these that it compiles as.
-const CaseType kCaseTypes[] = {
-    {Kind::Number, AsAny(ExecCaseNumber)},   {Kind::Logical, AsAny(ExecCaseLogical)},
-    {Kind::Icon, nullptr},                   {Kind::Map, nullptr},
-    {Kind::Sprite, nullptr},                 {Kind::Music, nullptr},
-    {Kind::Picture, nullptr},                {Kind::Sound, nullptr},
-    {Kind::Text, AsAny(ExecCaseText)},
-};
+const Kind kCaseKinds[] = {Kind::Number, Kind::Logical, Kind::Icon,  Kind::Map, Kind::Sprite,
+                           Kind::Music,  Kind::Picture, Kind::Sound, Kind::Text};
 
 // The children of `index` with the element `role` that have children.
 std::vector<int32_t> RoleChildren(int32_t index, int32_t role) {
@@ -257,10 +232,11 @@ bool CompileCase(int32_t index, const ElementRow&) {
   int32_t item = EmitItem(AsAny(ExecDoNothing), 0);
   Kind selectorKind = Kind::Command;
   for (int32_t expr : RoleChildren(index, kCaseExpr)) {
-    for (const CaseType& t : kCaseTypes) {
-      if (!t.fn || !CompileAs(t.kind, expr + 1)) continue;
-      selectorKind = t.kind;
-      Items.items[item].fn = t.fn;
+    for (Kind kind : kCaseKinds) {
+      AnyFn fn = KindOpsOf(kind).caseFn;
+      if (!fn || !CompileAs(kind, expr + 1)) continue;
+      selectorKind = kind;
+      Items.items[item].fn = fn;
       break;
     }
     if (selectorKind != Kind::Command) break;
@@ -329,6 +305,9 @@ const ElementRow kControlElements[] = {
 
 void RegisterControlElements() {
   RegisterElements(kControlElements);
+  KindOpsOf(Kind::Number).caseFn = AsAny(ExecCaseNumber);
+  KindOpsOf(Kind::Logical).caseFn = AsAny(ExecCaseLogical);
+  KindOpsOf(Kind::Text).caseFn = AsAny(ExecCaseText);
   NameExecutor(AsAny(ExecCaseLogical), "case/logical");
   NameExecutor(AsAny(ExecCaseText), "case/text");
   NameExecutor(AsAny(ExecWaitTick), "wait one tick");

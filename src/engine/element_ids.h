@@ -141,6 +141,8 @@ namespace tobik {
   X(kFileZeroText, 474, nullptr) \
   X(kFileLine, 475, nullptr) \
   X(kFileFixedText, 476, nullptr) \
+  X(kLoadSound, 479, nullptr) \
+  X(kLoadMusic, 480, nullptr) \
   X(kInputPosition, 481, nullptr) \
   X(kOutputPosition, 482, nullptr) \
   X(kDateDmy, 503, nullptr) \
@@ -156,6 +158,20 @@ namespace tobik {
   X(kFileInt24, 514, nullptr) \
   X(kFileUint24, 515, nullptr) \
   X(kCrlf, 523, "crlf") \
+  X(kSoundBits, 530, nullptr) \
+  X(kSoundRate, 531, nullptr) \
+  X(kSoundStereo, 532, nullptr) \
+  X(kSoundDuration, 533, nullptr) \
+  X(kSoundTo8Bit, 534, nullptr) \
+  X(kSoundTo16Bit, 535, nullptr) \
+  X(kSoundToStereo, 536, nullptr) \
+  X(kSoundToMono, 537, nullptr) \
+  X(kSoundTo11025, 538, nullptr) \
+  X(kSoundTo22050, 539, nullptr) \
+  X(kSoundTo44100, 540, nullptr) \
+  X(kSoundConcat, 541, nullptr) \
+  X(kSoundSpeed, 542, nullptr) \
+  X(kTone, 545, nullptr) \
   X(kConsole, 576, "console") \
   X(kPrint, 577, "print") \
   X(kReadLine, 578, "read_line") \
@@ -165,10 +181,14 @@ namespace tobik {
   X(kDeg360, 633, nullptr) \
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
+  X(kSoundSame, 646, nullptr) \
+  X(kMusicSame, 647, nullptr) \
   X(kIncrement, 683, nullptr) \
   X(kDecrement, 684, nullptr) \
+  X(kSoundDistinct, 714, nullptr) \
   X(kEmptyText, 717, "empty_text") \
   X(kEmptyText2, 718, nullptr) \
+  X(kDecompress, 728, nullptr) \
   X(kUnicodeMode, 729, nullptr) \
   X(kBitAnd, 733, nullptr) \
   X(kBitOr, 734, nullptr) \

@@ -1,5 +1,6 @@
 #include "engine/engine_module.h"
 
+#include "engine/calls.h"
 #include "engine/variables.h"
 
 namespace tobik {
@@ -15,6 +16,7 @@ void RegisterEngineModule() {
   RegisterCoreElements();
   RegisterTextElements();
   RegisterVariables();
+  RegisterCalls();
   RegisterLanguageElements();
   RegisterNumberElements();
   RegisterLogicElements();

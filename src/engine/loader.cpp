@@ -5,6 +5,7 @@
 
 #include "engine/calls.h"
 #include "engine/compiler.h"
+#include "engine/kind_ops.h"
 #include "engine/number_constant.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
@@ -24,24 +25,12 @@ void SetSectionLoader(int section, SectionLoader load) {
 ValueTables Values;
 
 void UnloadProgram() {
-  Values.numbers.Clear();
-  Values.logicals.Clear();
-  Values.texts.Clear();
+  for (int k = 0; k < kKindCount; ++k)
+    if (KindOpsOf(Kind(k)).clear) KindOpsOf(Kind(k)).clear();
   Values.lists.Clear();
 }
 
 namespace {
-
-// Appends n copies of entry i (an empty value when i is out of range) to
-// the table of a kind; tables of kinds not built yet are left alone.
-void AppendCopies(Kind kind, int32_t i, int32_t n) {
-  switch (kind) {
-    case Kind::Number: Values.numbers.AppendCopies(i, n); break;
-    case Kind::Logical: Values.logicals.AppendCopies(i, n); break;
-    case Kind::Text: Values.texts.AppendCopies(i, n); break;
-    default: break;
-  }
-}
 
 double InitialNumber(int32_t dataIndex) {
   return dataIndex >= 0 && dataIndex < Values.numbers.Count() ? Values.numbers[dataIndex] : 0;
@@ -88,7 +77,7 @@ void LoadLists(int section) {
       Kind kind = KindOfVariable(v.elementId);
       if (section == kSecGlobal && kind != Kind::Command && record.size >= 2) {
         info[size_t(d)].dataIndex = TableCount(kind);
-        AppendCopies(kind, v.dataIndex, record.size);
+        if (KindOpsOf(kind).appendCopies) KindOpsOf(kind).appendCopies(v.dataIndex, record.size);
       }
     }
     Values.lists.Append(record);

@@ -5,6 +5,7 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
+#include "engine/kind_ops.h"
 #include "engine/number_text.h"
 #include "engine/operands.h"
 #include "engine/value_tables.h"
@@ -266,7 +267,7 @@ const ElementRow kTextElements[] = {
 
 void RegisterTextElements() {
   RegisterElements(kTextElements);
-  SetEmptyValueExecutor(Kind::Text, AsAny(ExecEmptyText));
+  KindOpsOf(Kind::Text).emptyFn = AsAny(ExecEmptyText);
 }
 
 }  // namespace tobik

@@ -9,6 +9,7 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/fusion.h"
+#include "engine/kind_ops.h"
 #include "engine/list_parts.h"
 #include "engine/variable_forms.h"
 
@@ -93,26 +94,9 @@ const AccessFns kTextAccess = {
     {AsAny(AssignText<Form::Global>), AsAny(AssignText<Form::GlobalList>), AsAny(AssignText<Form::Local>),
      AsAny(AssignText<Form::LocalList>)}};
 
-const AccessFns* AccessOf(Kind kind) {
-  switch (kind) {
-    case Kind::Number: return &kNumberAccess;
-    case Kind::Logical: return &kLogicalAccess;
-    case Kind::Text: return &kTextAccess;
-    default: return nullptr;  // no value table of this kind
-  }
-}
-
 }  // namespace
 
-int32_t TableCount(Kind kind) {
-  switch (kind) {
-    case Kind::Number: return Values.numbers.Count();
-    case Kind::Logical: return Values.logicals.Count();
-    case Kind::Text: return Values.texts.Count();
-    default: return 0;
-  }
-}
-
+int32_t TableCount(Kind kind) { return HasTable(kind) ? KindOpsOf(kind).count() : 0; }
 
 Simple SimpleOperandOf(const ExecItem& item) {
   if (item.fn == AsAny(ExecNumberConstant)) return kSimpleConst;
@@ -132,8 +116,8 @@ bool CompileVariable(Kind kind, int32_t index) {
   // The item's element says the type; icon expressions also take element 0.
   Kind type = item.elementId == kIconAlias ? Kind::Icon : KindOfVariable(item.elementId);
   if (type == Kind::Command || (kind != Kind::Command && kind != type)) return false;
-  const AccessFns* fns = AccessOf(type);
-  if (!fns) return false;
+  if (!HasTable(type)) return false;
+  const AccessFns* fns = &KindOpsOf(type).access;
 
   Form form;
   int32_t param, data = -1;
@@ -179,6 +163,21 @@ void RegisterVariables() {
   NameListParts();
   RegisterCallFrames();
   CompileVariableHook = CompileVariable;
+  KindOps& number = KindOpsOf(Kind::Number);
+  number.access = kNumberAccess;
+  number.count = [] { return Values.numbers.Count(); };
+  number.appendCopies = [](int32_t i, int32_t n) { Values.numbers.AppendCopies(i, n); };
+  number.clear = [] { Values.numbers.Clear(); };
+  KindOps& logical = KindOpsOf(Kind::Logical);
+  logical.access = kLogicalAccess;
+  logical.count = [] { return Values.logicals.Count(); };
+  logical.appendCopies = [](int32_t i, int32_t n) { Values.logicals.AppendCopies(i, n); };
+  logical.clear = [] { Values.logicals.Clear(); };
+  KindOps& text = KindOpsOf(Kind::Text);
+  text.access = kTextAccess;
+  text.count = [] { return Values.texts.Count(); };
+  text.appendCopies = [](int32_t i, int32_t n) { Values.texts.AppendCopies(i, n); };
+  text.clear = [] { Values.texts.Clear(); };
 }
 
 }  // namespace tobik

@@ -1,5 +1,6 @@
 #include "host/modules.h"
 
+#include "audio/audio_module.h"
 #include "engine/engine_module.h"
 #include "graphics/graphics_module.h"
 #include "platform/platform.h"
@@ -14,6 +15,7 @@ void RegisterAllModules() {
   done = true;
   // In the order of the services' steps in a tick.
   RegisterEngineModule();
+  RegisterAudioModule();
   RegisterSystemModule();
   RegisterGraphicsModule();
   RegisterUiModule();

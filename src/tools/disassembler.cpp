@@ -14,6 +14,8 @@
 #include "engine/item_info.h"
 #include "engine/value_kinds.h"
 #include "program/program_image.h"
+#include "audio/sound.h"
+#include "audio/sound_formats.h"
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "platform/platform_files.h"
@@ -562,6 +564,17 @@ class Disassembler {
         return " = sprite " + std::to_string(look.phases) + " " + std::to_string(look.directions) + " " +
                std::to_string(look.restPhases) + " " + std::to_string(look.delay) + " " +
                std::to_string(int32_t(look.level)) + " " + NumberText(look.steps) + " file " + QuoteFileName(name);
+      if (section == kSecSound) {
+        std::string wav = std::string("sound") + std::to_string(k) + ".wav";
+        std::vector<uint8_t> file = WavFileOf(Sound::FromRecord(bytes));
+        if (WriteExtracted(wav, file)) return " = file " + QuoteFileName(wav);
+      }
+      if (section == kSecMusic && size >= 4) {
+        std::string mid = std::string("music") + std::to_string(k) + (std::memcmp(bytes + 4, "RIFF", 4) == 0 ? ".rmi" : ".mid");
+        std::vector<uint8_t> file(bytes + 4, bytes + size);
+        if (MidiFileLength(file.data(), file.size()) == file.size() && WriteExtracted(mid, file))
+          return " = file " + QuoteFileName(mid);
+      }
       if (section == kSecMap && UniformMap(bytes, size, width, height, icon) && iconDecls_.count(icon) &&
           Resolves(printedName_[0][iconDecls_[icon]], 0, iconDecls_[icon], -1))
         return " = map " + std::to_string(width) + " " + std::to_string(height) + " fill $" +
@@ -572,10 +585,13 @@ class Disassembler {
 
   bool Extract(const std::string& name, const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
     std::vector<uint8_t> png;
+    return EncodeIndexedPng(pixels.data(), width, height, true, png) && WriteExtracted(name, png);
+  }
+
+  bool WriteExtracted(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string error;
-    return EncodeIndexedPng(pixels.data(), width, height, true, png) &&
-           PlatformReplaceFile(options_.extractDir + "/" + name,
-                               std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false, error);
+    return PlatformReplaceFile(options_.extractDir + "/" + name,
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false, error);
   }
 
   // A path in the text's own UTF-8.

@@ -100,6 +100,26 @@ std::vector<uint8_t> SpriteRecord(const SpriteLook& look, const uint8_t* sheet) 
   return record;
 }
 
+std::vector<uint8_t> SoundRecord(int32_t rate, int32_t formatTag, int32_t channels, int32_t bits,
+                                 const std::vector<uint8_t>& block) {
+  std::vector<uint8_t> record;
+  Put32(record, uint32_t(block.size()));
+  Put32(record, uint32_t(rate));
+  record.push_back(uint8_t(formatTag));
+  record.push_back(uint8_t(formatTag >> 8));
+  record.push_back(uint8_t(channels));
+  record.push_back(uint8_t(bits));
+  record.insert(record.end(), block.begin(), block.end());
+  return record;
+}
+
+std::vector<uint8_t> MusicRecord(const uint8_t* bytes, size_t size) {
+  std::vector<uint8_t> record;
+  Put32(record, uint32_t(size));
+  record.insert(record.end(), bytes, bytes + size);
+  return record;
+}
+
 std::vector<uint8_t> EmptyMediaRecord(int section) {
   std::vector<uint8_t> r;
   switch (section) {

@@ -22,6 +22,10 @@ struct SpriteLook {
 // Frames from a sheet: phases across, directions down.
 std::vector<uint8_t> SpriteRecord(const SpriteLook& look, const uint8_t* sheet);
 
+std::vector<uint8_t> SoundRecord(int32_t rate, int32_t formatTag, int32_t channels, int32_t bits,
+                                 const std::vector<uint8_t>& block);
+std::vector<uint8_t> MusicRecord(const uint8_t* bytes, size_t size);
+
 // The record that stands for "no value" in a media section.
 std::vector<uint8_t> EmptyMediaRecord(int section);
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio/sound_formats.h"
 #include "engine/element_ids.h"
 #include "graphics/image_files.h"
 #include "platform/platform_files.h"
@@ -305,12 +306,32 @@ class Parser {
       k += 9;
       return true;
     }
+    if (how.kind == TokKind::Word && how.text == "file" && (section == kSecSound || section == kSecMusic)) {
+      std::string name;
+      if (!StringAt(l, k + 1, name)) return false;
+      std::string path = name.empty() || name[0] == '/' ? name : out_.baseDirectory + name;
+      std::vector<uint8_t> bytes;
+      std::string error;
+      if (!PlatformReadWholeFile(path, bytes, error)) return Fail(l, l.tokens[k + 1], error);
+      if (section == kSecMusic) {
+        size_t length = MidiFileLength(bytes.data(), bytes.size());
+        if (length == 0) return Fail(l, l.tokens[k + 1], name + ": neither a standard MIDI nor an RMID file");
+        node.media = MusicRecord(bytes.data(), length);
+      } else {
+        SoundFile sound;
+        if (ParseSoundFile(bytes.data(), bytes.size(), true, sound) != SoundParse::Sound)
+          return Fail(l, l.tokens[k + 1], name + ": neither a WAV file nor an MPEG audio stream");
+        node.media = SoundRecord(sound.rate, sound.formatTag, sound.channels, sound.bits, sound.block);
+      }
+      k += 2;
+      return true;
+    }
     return Fail(l, how, std::string("a value of ") + type.keyword + " is " +
                             (section == kSecPicture     ? "fill INDEX, file \"IMAGE\" or bytes \"BASE64\""
                              : section == kSecBackgrnd  ? "fill INDEX WIDTHxHEIGHT, file \"IMAGE\" or bytes \"BASE64\""
                              : section == kSecMap       ? "map WIDTH HEIGHT fill $ICON or bytes \"BASE64\""
                              : section == kSecSprite    ? "sprite PHASES DIRECTIONS REST DELAY LEVEL STEPS file \"SHEET\" or bytes \"BASE64\""
-                                                        : "bytes \"BASE64\""));
+                                                        : "file \"FILE\" or bytes \"BASE64\""));
   }
 
   bool ListDeclaration(const Line& l, int section, std::map<std::string, Node*>& scope, std::unique_ptr<Node>& out) {

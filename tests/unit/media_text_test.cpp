@@ -115,7 +115,9 @@ TEST(MediaText, BadMediaNameTheLineAndStopTheAssembler) {
       {"picture p = fill 2 0x5", "WIDTHxHEIGHT"},
       {"map m = map 3 3 fill $nothing", "\"nothing\" is no icon declared before"},
       {"sprite s = sprite 3 1 1 55 1 8 file \"media/sky.png\"", "cannot be cut into 3 phases"},
-      {"sound s = fill 2", "a value of sound is bytes"},
+      {"sound s = fill 2", "a value of sound is file \"FILE\" or bytes"},
+      {"sound s = file \"media/ball.png\"", "neither a WAV file nor an MPEG audio stream"},
+      {"music m = file \"media/ball.png\"", "neither a standard MIDI nor an RMID file"},
   };
   for (const Case& c : cases) {
     std::string text = std::string("global\n  ") + c.line + "\nmain\n  code\n    return\n";

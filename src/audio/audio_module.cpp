@@ -1,0 +1,36 @@
+#include "audio/audio_module.h"
+
+#include "audio/sound.h"
+#include "engine/element_ids.h"
+#include "engine/loader.h"
+#include "engine/value_kind_table.h"
+
+namespace tobik {
+
+void RegisterSoundElements();
+
+namespace {
+
+using SoundTable = ValueKindTable<Sound, Kind::Sound>;
+using MusicTable = ValueKindTable<Music, Kind::Music>;
+
+// The program's sounds and music refer to their records in place.
+void LoadSoundSection(const ProgramImage& image) {
+  for (uint32_t record : image.records[kSecSound]) SoundTable::values.Append(Sound::FromRecord(image.At(record)));
+}
+
+void LoadMusicSection(const ProgramImage& image) {
+  for (uint32_t record : image.records[kSecMusic]) MusicTable::values.Append(Music::FromRecord(image.At(record)));
+}
+
+}  // namespace
+
+void RegisterAudioModule() {
+  SoundTable::Register(kSoundSame);
+  MusicTable::Register(kMusicSame);
+  SetSectionLoader(kSecSound, LoadSoundSection);
+  SetSectionLoader(kSecMusic, LoadMusicSection);
+  RegisterSoundElements();
+}
+
+}  // namespace tobik
