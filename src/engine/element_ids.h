@@ -68,6 +68,8 @@ namespace tobik {
   X(kTrue, 65, nullptr) \
   X(kFalse, 66, nullptr) \
   X(kReturn, 73, "return") \
+  X(kSprite1FrontIcon, 76, nullptr) \
+  X(kSprite2FrontIcon, 80, nullptr) \
   X(kMod, 89, "mod") \
   X(kSin, 90, "sin") \
   X(kCos, 91, "cos") \
@@ -100,11 +102,13 @@ namespace tobik {
   X(kDeg315, 120, nullptr) \
   X(kWait, 122, "wait") \
   X(kTextEqual, 239, "text_equal") \
+  X(kIconSame, 240, nullptr) \
   X(kCommandLine, 244, "command_line") \
   X(kReturnCode, 245, "return_code") \
   X(kBackground, 246, "background") \
   X(kRepeat, 247, "repeat") \
   X(kRepeatCount, 248, "repeat_count") \
+  X(kEmptyIcon, 249, nullptr) \
   X(kListSize, 255, "list_size") \
   X(kListIndex, 256, "list_index") \
   X(kListStep, 257, "list_step") \
@@ -125,6 +129,9 @@ namespace tobik {
   X(kColourShade, 345, nullptr) \
   X(kLineCount, 380, "line_count") \
   X(kLine, 381, "line") \
+  X(kSprite1SquareIcon, 385, nullptr) \
+  X(kSprite2SquareIcon, 386, nullptr) \
+  X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \
   X(kColourFromComponents, 417, nullptr) \
   X(kSquare, 424, nullptr) \
@@ -141,6 +148,7 @@ namespace tobik {
   X(kFileZeroText, 474, nullptr) \
   X(kFileLine, 475, nullptr) \
   X(kFileFixedText, 476, nullptr) \
+  X(kIconFile, 477, nullptr) \
   X(kLoadSound, 479, nullptr) \
   X(kLoadMusic, 480, nullptr) \
   X(kInputPosition, 481, nullptr) \
@@ -172,15 +180,29 @@ namespace tobik {
   X(kSoundConcat, 541, nullptr) \
   X(kSoundSpeed, 542, nullptr) \
   X(kTone, 545, nullptr) \
+  X(kMapWidth, 549, nullptr) \
+  X(kMapHeight, 550, nullptr) \
+  X(kSquareIcon, 554, nullptr) \
+  X(kSquareNumber1, 555, nullptr) \
+  X(kSquareNumber2, 556, nullptr) \
+  X(kSquareNumber3, 557, nullptr) \
+  X(kSquareFlag1, 558, nullptr) \
+  X(kSquareFlag2, 559, nullptr) \
+  X(kSquareFlag3, 560, nullptr) \
+  X(kSquareFlag4, 561, nullptr) \
+  X(kSquareFlag5, 562, nullptr) \
+  X(kCopyMapRect, 563, nullptr) \
   X(kConsole, 576, "console") \
   X(kPrint, 577, "print") \
   X(kReadLine, 578, "read_line") \
   X(kPrintError, 579, "print_error") \
   X(kArg, 580, "arg") \
   X(kExePath, 581, nullptr) \
+  X(kControlIcon, 630, nullptr) \
   X(kDeg360, 633, nullptr) \
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
+  X(kMapSame, 643, nullptr) \
   X(kSoundSame, 646, nullptr) \
   X(kMusicSame, 647, nullptr) \
   X(kIncrement, 683, nullptr) \
@@ -198,6 +220,7 @@ namespace tobik {
   X(kRotateLeft, 738, nullptr) \
   X(kRotateRight, 739, nullptr) \
   X(kCodepage, 743, "codepage") \
+  X(kNewMap, 746, nullptr) \
   X(kFileAlias, 751, nullptr) \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \

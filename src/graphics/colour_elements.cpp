@@ -6,7 +6,8 @@
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
-#include "graphics/image_codec.h"
+#include "engine/value_kind_table.h"
+#include "graphics/icon.h"
 #include "graphics/palette.h"
 
 namespace tobik {
@@ -44,20 +45,11 @@ double ExecColourShade() {
 }
 
 // A colour constant: the colour of the middle pixel (byte 528) of the
-// element's own icon, white when the icon index lies outside the icons.
+// element's own icon in the icon table, white for an index outside it.
 bool CompileColourConstant(int32_t index, const ElementRow&) {
-  const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
-  const ProgramImage& image = Program.image;
-  const auto& records = image.records[kSecPicture];
-  uint8_t colour = kWhiteIndex;
-  if (records.empty() && item.icon == 0) {
-    colour = kTransparentIndex;  // the one empty icon of a program without icons
-  } else if (item.icon >= 0 && size_t(item.icon) < records.size()) {
-    const uint8_t* record = image.At(records[size_t(item.icon)]);
-    uint8_t pixels[1024] = {};
-    DecompressImage(pixels, record + 4, ReadU32(record), 1024, 32);
-    colour = pixels[528];
-  }
+  int32_t icon = Program.Tree(kSecProgram)[size_t(index)].icon;
+  const auto& icons = ValueKindTable<Icon, Kind::Icon>::values;
+  uint8_t colour = icon >= 0 && icon < icons.Count() ? icons[icon].Pixels()[528] : kWhiteIndex;
   EmitNumberConstant(ColourNumberTable[colour]);
   return true;
 }

@@ -1,0 +1,178 @@
+#include "graphics/icon_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/palette.h"
+#include "program/program_image.h"
+#include "system/files.h"
+
+namespace tobik {
+
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(uint8_t(x));
+  v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+
+struct Entry {
+  uint8_t width, height, colours;
+  uint32_t size, offset;
+};
+
+// Decodes image `e` of the file into 32 x 32 icon pixels; false when the
+// image does not fit the file.
+bool DecodeImage(const uint8_t* bytes, size_t size, const Entry& e, Icon& icon) {
+  int side = e.width;  // 32 or 16
+  uint32_t bits = e.colours == 16 ? 4 : 8;
+  uint32_t colours = 1u << bits;
+  uint64_t rowBytes = (uint64_t(side) * bits / 8 + 3) / 4 * 4;
+  uint64_t maskRow = (uint64_t(side) / 8 + 3) / 4 * 4;
+  uint64_t need = 40 + 4 * uint64_t(colours) + rowBytes * side + maskRow * side;
+  if (e.offset > size || need > size - e.offset) return false;
+  const uint8_t* header = bytes + e.offset;
+  if (ReadU32(header) < 40) return false;
+  const uint8_t* table = header + 40;
+  const uint8_t* image = table + 4 * colours;
+  const uint8_t* mask = image + rowBytes * side;
+  BuildImportColourMap(table, 0, bits);
+  Icon result = Icon::New();
+  uint8_t* pixels = result.MutablePixels();
+  // Rows bottom first, as the icon's own.
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const uint8_t* row = image + rowBytes * y;
+      uint8_t c = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
+      uint8_t p = ImportColourMap[c];
+      if (side == 32) {
+        bool clear = mask[maskRow * y + x / 8] >> (7 - x % 8) & 1;
+        pixels[y * 32 + x] = clear ? kTransparentIndex : p;
+      } else {
+        for (int k = 0; k < 4; ++k) pixels[(2 * y + k / 2) * 32 + 2 * x + k % 2] = p;
+      }
+    }
+  icon = result;
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> IconFileOf(const Icon& icon) {
+  std::vector<uint8_t> f;
+  f.reserve(kIconFileSize);
+  Put16(f, 0);
+  Put16(f, 1);
+  Put16(f, 1);
+  f.insert(f.end(), {32, 32, 0, 0});
+  Put16(f, 0);
+  Put16(f, 0);
+  Put32(f, 2216);
+  Put32(f, 22);
+  Put32(f, 40);
+  Put32(f, 32);
+  Put32(f, 64);
+  Put16(f, 1);
+  Put16(f, 8);
+  Put32(f, 0);
+  Put32(f, 1024);
+  for (int i = 0; i < 4; ++i) Put32(f, 0);
+  f.insert(f.end(), 4, 0);  // colour 0 all zero
+  for (int i = 1; i < 256; ++i) f.insert(f.end(), StandardBitmapInfo.colours[i], StandardBitmapInfo.colours[i] + 4);
+  const uint8_t* pixels = icon.Pixels();
+  f.insert(f.end(), pixels, pixels + kIconPixels);
+  for (int y = 0; y < 32; ++y)
+    for (int b = 0; b < 4; ++b) {
+      uint8_t m = 0;
+      for (int k = 0; k < 8; ++k)
+        if (pixels[y * 32 + b * 8 + k] == kTransparentIndex) m |= uint8_t(0x80 >> k);
+      f.push_back(m);
+    }
+  return f;
+}
+
+bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, size_t& end) {
+  if (size < 6 || ReadU16(bytes) != 0 || ReadU16(bytes + 2) != 1) return false;
+  uint32_t count = ReadU16(bytes + 4);
+  if (count < 1 || count > 255 || 6 + 16 * uint64_t(count) > size) return false;
+  std::vector<Entry> entries;
+  end = 6 + 16 * size_t(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* d = bytes + 6 + 16 * i;
+    Entry e{d[0], d[1], d[2], ReadU32(d + 8), ReadU32(d + 12)};
+    end = std::max<uint64_t>(end, uint64_t(e.offset) + e.size);
+    entries.push_back(e);
+  }
+  for (uint8_t side : {32, 16}) {
+    const Entry* chosen = nullptr;
+    for (const Entry& e : entries)
+      if (e.width == side && e.height == side && e.colours == 0) {
+        chosen = &e;
+        break;
+      }
+    if (!chosen)
+      for (const Entry& e : entries)
+        if (e.width == side && e.height == side && e.colours == 16) {
+          chosen = &e;
+          break;
+        }
+    if (chosen) return DecodeImage(bytes, size, *chosen, icon);
+  }
+  return false;
+}
+
+Icon ReadIconFile() {
+  int32_t start = Files.inputPos;
+  bool error = Files.fileError;
+  int64_t rest = InputFileSize() - start;
+  std::vector<uint8_t> bytes(rest > 0 ? size_t(rest) : 0);
+  if (!bytes.empty()) ReadBlock(bytes.data(), int32_t(bytes.size()));
+  Icon icon;
+  size_t end = 0;
+  if (!IconOfFile(bytes.data(), bytes.size(), icon, end)) {
+    Files.inputPos = start;
+    Files.fileError = true;
+    return Icon();
+  }
+  Files.fileError = error;
+  uint64_t to = uint64_t(start) + end;
+  Files.inputPos = to < uint64_t(kPositionLimit) ? int32_t(to) : kPositionLimit;
+  return icon;
+}
+
+void WriteIconFile(const Icon& icon) {
+  std::vector<uint8_t> file = IconFileOf(icon);
+  WriteBlock(file.data(), int32_t(file.size()));
+}
+
+CursorImage CursorImageOf(const Icon& icon) {
+  CursorImage c;
+  std::memset(c.andPlane, 0xFF, sizeof c.andPlane);
+  std::memset(c.xorPlane, 0, sizeof c.xorPlane);
+  c.hotX = c.hotY = 16;
+  const uint8_t* pixels = icon.Pixels();
+  // Bottom row to top row, left to right: the last pixel of 50 ... 211 met
+  // (topmost, then rightmost) is the hot spot.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t p = pixels[y * 32 + x];
+      int top = 31 - y;
+      bool andBit = true, xorBit = false;
+      if (p >= kWhiteIndex && p <= 217) andBit = false, xorBit = true;
+      else if (p >= 218 && p <= kBlackIndex) andBit = false;
+      else if (p >= 1 && p <= 62) xorBit = true;
+      else if (p >= 63 && p <= 127) andBit = false, xorBit = (p - 2) % 6 < 3;
+      int byte = top * 4 + x / 8;
+      uint8_t bit = uint8_t(0x80 >> (x % 8));
+      if (!andBit) c.andPlane[byte] &= uint8_t(~bit);
+      if (xorBit) c.xorPlane[byte] |= bit;
+      if (p >= 50 && p <= 211) c.hotX = x, c.hotY = top;
+    }
+  return c;
+}
+
+}  // namespace tobik
