@@ -4,6 +4,7 @@
 
 #include "base/memory.h"
 #include "graphics/image_codec.h"
+#include "platform/platform_images.h"
 #include "program/program_image.h"
 
 namespace tobik {
@@ -13,7 +14,7 @@ namespace {
 constexpr int32_t kStoredBias = 1 << 30;
 
 uint8_t emptyPixels[kIconPixels];
-IconData emptyIcon = {1, kIconPresent, 0, 0, 0, emptyPixels};
+IconData emptyIcon = {1, kIconPresent, 0, kPlatformArrowCursor, 0, emptyPixels};
 
 IconData* NewRecord() {
   auto* d = static_cast<IconData*>(MemAlloc(sizeof(IconData)));
@@ -49,6 +50,8 @@ Icon& Icon::operator=(const Icon& other) {
 
 void Icon::Release() {
   if (--d_->refCount == 0) {
+    if (d_->windowIcon) PlatformDestroyImage(d_->windowIcon);
+    if (d_->cursor) PlatformDestroyImage(d_->cursor);
     MemFree(d_->pixels);
     MemFree(d_);
   }
@@ -59,7 +62,7 @@ bool Icon::IsEmpty() const { return d_ == &emptyIcon; }
 Icon Icon::FromRecord(const uint8_t* record) {
   auto* d = static_cast<IconData*>(MemAlloc(sizeof(IconData)));
   // The program file reader checked the block's length against the file.
-  *d = {kStoredBias, kIconCompressed, 0, 0, 0, const_cast<uint8_t*>(record)};
+  *d = {kStoredBias + 1, kIconCompressed, 0, 0, 0, const_cast<uint8_t*>(record)};  // the bias and the holder returned
   return Icon(d);
 }
 
@@ -77,6 +80,11 @@ uint8_t* Icon::MutablePixels() {
     std::memcpy(copy->pixels, d_->pixels, kIconPixels);
     --d_->refCount;
     d_ = copy;
+  } else {
+    // What was made from the old pixels would show them.
+    if (d_->windowIcon) PlatformDestroyImage(d_->windowIcon);
+    if (d_->cursor) PlatformDestroyImage(d_->cursor);
+    d_->windowIcon = d_->cursor = 0;
   }
   return d_->pixels;
 }

@@ -15,8 +15,8 @@ enum : int32_t { kIconCompressed = 4, kIconPresent = 3 };
 struct IconData {
   int32_t refCount;
   int32_t state;         // kIconPresent, or kIconCompressed in the program image
-  int32_t windowIcon;    // the platform's image of it as a window icon, 0 until made
-  int32_t cursor;        // the platform's cursor made from it, 0 until made
+  int32_t windowIcon;    // platform image handle of its window icon, 0 until made
+  int32_t cursor;        // platform image handle of its cursor, 0 until made
   int32_t reserved;
   uint8_t* pixels;       // 1024 indices, or the compressed block (u32 length, stream)
 };
@@ -40,6 +40,9 @@ class Icon {
   // Pixels of a record of its own, to write every one of.
   uint8_t* MutablePixels();
   const IconData* Data() const { return d_; }
+  // The record every holder shares, for what is made from it once and
+  // kept there (window icon, cursor).
+  IconData* Shared() const { return d_; }
 
  private:
   explicit Icon(IconData* adopted) : d_(adopted) {}
@@ -49,5 +52,10 @@ class Icon {
 
 // The pixels of the empty icon (all transparent).
 const uint8_t* EmptyIconPixels();
+
+// The platform's window icon and cursor of an icon, made on first demand
+// and destroyed with the record. The empty icon's cursor is the arrow.
+int32_t IconWindowHandle(const Icon& icon);
+int32_t IconCursorHandle(const Icon& icon);
 
 }  // namespace tobik

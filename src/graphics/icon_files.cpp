@@ -20,44 +20,11 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
   Put16(v, x >> 16);
 }
 
-struct Entry {
-  uint8_t width, height, colours;
-  uint32_t size, offset;
-};
-
-// Decodes image `e` of the file into 32 x 32 icon pixels; false when the
-// image does not fit the file.
-bool DecodeImage(const uint8_t* bytes, size_t size, const Entry& e, Icon& icon) {
-  int side = e.width;  // 32 or 16
-  uint32_t bits = e.colours == 16 ? 4 : 8;
-  uint32_t colours = 1u << bits;
-  uint64_t rowBytes = (uint64_t(side) * bits / 8 + 3) / 4 * 4;
-  uint64_t maskRow = (uint64_t(side) / 8 + 3) / 4 * 4;
-  uint64_t need = 40 + 4 * uint64_t(colours) + rowBytes * side + maskRow * side;
-  if (e.offset > size || need > size - e.offset) return false;
-  const uint8_t* header = bytes + e.offset;
-  if (ReadU32(header) < 40) return false;
-  const uint8_t* table = header + 40;
-  const uint8_t* image = table + 4 * colours;
-  const uint8_t* mask = image + rowBytes * side;
-  BuildImportColourMap(table, 0, bits);
-  Icon result = Icon::New();
-  uint8_t* pixels = result.MutablePixels();
-  // Rows bottom first, as the icon's own.
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const uint8_t* row = image + rowBytes * y;
-      uint8_t c = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
-      uint8_t p = ImportColourMap[c];
-      if (side == 32) {
-        bool clear = mask[maskRow * y + x / 8] >> (7 - x % 8) & 1;
-        pixels[y * 32 + x] = clear ? kTransparentIndex : p;
-      } else {
-        for (int k = 0; k < 4; ++k) pixels[(2 * y + k / 2) * 32 + 2 * x + k % 2] = p;
-      }
-    }
-  icon = result;
-  return true;
+uint64_t ImageBytes(const IconImageEntry& e) {
+  uint64_t side = e.width, bits = e.colours == 16 ? 4 : 8;
+  uint64_t rowBytes = (side * bits / 8 + 3) / 4 * 4;
+  uint64_t maskRow = (side / 8 + 3) / 4 * 4;
+  return 40 + 4 * (uint64_t(1) << bits) + rowBytes * side + maskRow * side;
 }
 
 }  // namespace
@@ -95,45 +62,93 @@ std::vector<uint8_t> IconFileOf(const Icon& icon) {
   return f;
 }
 
-bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, size_t& end) {
+bool ChooseIconImage(const uint8_t* bytes, size_t size, IconImageEntry& chosen, uint64_t& end) {
   if (size < 6 || ReadU16(bytes) != 0 || ReadU16(bytes + 2) != 1) return false;
   uint32_t count = ReadU16(bytes + 4);
   if (count < 1 || count > 255 || 6 + 16 * uint64_t(count) > size) return false;
-  std::vector<Entry> entries;
-  end = 6 + 16 * size_t(count);
+  std::vector<IconImageEntry> entries;
+  end = 6 + 16 * uint64_t(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* d = bytes + 6 + 16 * i;
-    Entry e{d[0], d[1], d[2], ReadU32(d + 8), ReadU32(d + 12)};
+    IconImageEntry e{d[0], d[1], d[2], ReadU32(d + 8), ReadU32(d + 12)};
     end = std::max<uint64_t>(end, uint64_t(e.offset) + e.size);
     entries.push_back(e);
   }
-  for (uint8_t side : {32, 16}) {
-    const Entry* chosen = nullptr;
-    for (const Entry& e : entries)
-      if (e.width == side && e.height == side && e.colours == 0) {
-        chosen = &e;
-        break;
-      }
-    if (!chosen)
-      for (const Entry& e : entries)
-        if (e.width == side && e.height == side && e.colours == 16) {
-          chosen = &e;
-          break;
+  for (uint8_t side : {32, 16})
+    for (uint8_t colours : {0, 16})
+      for (const IconImageEntry& e : entries)
+        if (e.width == side && e.height == side && e.colours == colours) {
+          chosen = e;
+          chosen.size = uint32_t(ImageBytes(e));
+          return true;
         }
-    if (chosen) return DecodeImage(bytes, size, *chosen, icon);
-  }
   return false;
 }
 
+bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e, Icon& icon) {
+  int side = e.width;  // 32 or 16
+  uint32_t bits = e.colours == 16 ? 4 : 8;
+  uint32_t colours = 1u << bits;
+  uint64_t rowBytes = (uint64_t(side) * bits / 8 + 3) / 4 * 4;
+  uint64_t maskRow = (uint64_t(side) / 8 + 3) / 4 * 4;
+  if (ImageBytes(e) > size || ReadU32(image) < 40) return false;
+  const uint8_t* table = image + 40;
+  const uint8_t* pixelsIn = table + 4 * colours;
+  const uint8_t* mask = pixelsIn + rowBytes * side;
+  BuildImportColourMap(table, 0, bits);
+  Icon result = Icon::New();
+  uint8_t* pixels = result.MutablePixels();
+  // Rows bottom first, as the icon's own.
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const uint8_t* row = pixelsIn + rowBytes * y;
+      uint8_t c = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
+      uint8_t p = ImportColourMap[c];
+      if (side == 32) {
+        bool clear = mask[maskRow * y + x / 8] >> (7 - x % 8) & 1;
+        pixels[y * 32 + x] = clear ? kTransparentIndex : p;
+      } else {
+        for (int k = 0; k < 4; ++k) pixels[(2 * y + k / 2) * 32 + 2 * x + k % 2] = p;
+      }
+    }
+  icon = result;
+  return true;
+}
+
+bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, uint64_t& end) {
+  IconImageEntry e;
+  if (!ChooseIconImage(bytes, size, e, end) || e.offset > size) return false;
+  return DecodeIconImage(bytes + e.offset, size - e.offset, e, icon);
+}
+
+namespace {
+
+// Reads `count` bytes at `pos` of the data file; false on a short read.
+bool ReadAt(int64_t pos, std::vector<uint8_t>& out, size_t count) {
+  out.assign(count, 0);
+  if (pos + int64_t(count) > InputFileSize() || pos + int64_t(count) > kPositionLimit) return false;
+  Files.inputPos = int32_t(pos);
+  Files.fileError = false;
+  ReadBlock(out.data(), int32_t(count));
+  return !Files.fileError;
+}
+
+}  // namespace
+
 Icon ReadIconFile() {
+  // Only the header, the directory and the chosen image are read, wherever
+  // in the file it lies.
   int32_t start = Files.inputPos;
   bool error = Files.fileError;
-  int64_t rest = InputFileSize() - start;
-  std::vector<uint8_t> bytes(rest > 0 ? size_t(rest) : 0);
-  if (!bytes.empty()) ReadBlock(bytes.data(), int32_t(bytes.size()));
+  std::vector<uint8_t> head, image;
+  IconImageEntry e;
+  uint64_t end = 0;
   Icon icon;
-  size_t end = 0;
-  if (!IconOfFile(bytes.data(), bytes.size(), icon, end)) {
+  bool ok = ReadAt(start, head, 6);
+  if (ok && ReadU16(head.data() + 4) >= 1) ok = ReadAt(start, head, 6 + 16 * size_t(ReadU16(head.data() + 4)));
+  ok = ok && ChooseIconImage(head.data(), head.size(), e, end) &&
+       ReadAt(int64_t(start) + e.offset, image, e.size) && DecodeIconImage(image.data(), image.size(), e, icon);
+  if (!ok) {
     Files.inputPos = start;
     Files.fileError = true;
     return Icon();

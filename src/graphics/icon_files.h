@@ -13,10 +13,22 @@ constexpr size_t kIconFileSize = 2238;
 // The 2238-byte icon file of one 32 x 32, 256-colour image with its mask.
 std::vector<uint8_t> IconFileOf(const Icon& icon);
 
-// The icon of an icon file's bytes: a 32 x 32 image of 256 colours, else
-// one of 16 colours, else the same among 16 x 16 images (doubled). False
-// when there is none; `end` is the end of the furthest image.
-bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, size_t& end);
+// One image of an icon file's directory.
+struct IconImageEntry {
+  uint8_t width, height, colours;
+  uint32_t size, offset;
+};
+
+// From the header and directory at `bytes`: a 32 x 32 image of 256 colours,
+// else one of 16 colours, else the same among 16 x 16 images. False when
+// there is none; `chosen.size` becomes the bytes its decoding reads, `end`
+// the end of the furthest image.
+bool ChooseIconImage(const uint8_t* bytes, size_t size, IconImageEntry& chosen, uint64_t& end);
+// The icon of the chosen image's bytes (16 x 16 doubled, the mask of a
+// 32 x 32 image made transparent); false when they do not fit `size`.
+bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e, Icon& icon);
+// Both on a whole file in memory.
+bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, uint64_t& end);
 
 // The program's data files.
 Icon ReadIconFile();

@@ -116,13 +116,12 @@ double ExecMapHeight() { return ReadMap().Height(); }
 
 // Width and height of a map operand, or of the playing field without one.
 bool CompileMapMeasure(int32_t index, const ElementRow& row) {
-  int32_t start = EmitItem(row.fn);
+  EmitItem(row.fn);
   bool given = false;
   ForEachChild(index, [&](int32_t c) {
     if (!given && !Program.Tree(kSecProgram)[size_t(c)].IsOff()) given = CompileAs(Kind::Map, c);
   });
   if (!given) EmitItem(KindOpsOf(Kind::Map).access.read[int(Form::Global)], 0);
-  (void)start;
   return true;
 }
 

@@ -6,6 +6,7 @@ index 0, the shadow colour exactly is 1,
 every other colour the nearest palette entry 2-223 of the colour's cell
 (least sum of channel differences to the cell's centre, the lower index on
 a tie; a palette colour's own cell holds it). Run it to remake them."""
+import os
 import struct
 import zlib
 
@@ -103,5 +104,108 @@ write_png('hero.png', 10, 12, sheet())
 # Odd widths, so that rows are padded to whole words.
 write_bmp('tiles24.bmp', 7, 3, [[(x * 40, y * 100, 255 - x * 30, 255) for x in range(7)] for y in range(3)], 24)
 write_bmp('tiles8.bmp', 5, 4, [[PALETTE[1 + x + 6 * y] + (255,) for x in range(5)] for y in range(4)], 8, True)
+
+
+# Icon files. Indices of icons are listed top row first, as the .indices
+# files; icon files hold rows bottom first.
+ICON_EXPECT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'icons.expect')
+
+
+def icon_file_of(indices):
+    """The 2238-byte icon file of an icon: one 32 x 32 256-colour image,
+    colour 0 all zero, 1 to 255 the palette (224 up black), pixels bottom
+    row first, then the mask of the transparent pixels."""
+    rows = [indices[32 * y:32 * y + 32] for y in range(32)][::-1]
+    table = b'\0' * 4 + b''.join(bytes((b, g, r, 0)) for r, g, b in (PALETTE + [(0, 0, 0)] * 32)[1:])
+    mask = b''.join(bytes(sum(0x80 >> k for k in range(8) if row[8 * i + k] == 0) for i in range(4)) for row in rows)
+    header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 8, 0, 1024, 0, 0, 0, 0)
+    data = header + table + b''.join(bytes(r) for r in rows) + mask
+    return struct.pack('<HHHBBBBHHII', 0, 1, 1, 32, 32, 0, 0, 0, 0, len(data), 22) + data
+
+
+def foreign_icon_file(images):
+    """An icon file as other programs write it: per image (side, bits,
+    colour table, colour indices top row first, mask bits top row first)."""
+    out = []
+    for side, bits, table, pixels, mask in images:
+        rows = [pixels[side * y:side * y + side] for y in range(side)][::-1]
+        mrows = [mask[side * y:side * y + side] for y in range(side)][::-1]
+        if bits == 8:
+            image = b''.join(bytes(r) for r in rows)
+        else:
+            image = b''.join(bytes(r[i] << 4 | r[i + 1] for i in range(0, side, 2)) for r in rows)
+        mask_bytes = b''
+        for r in mrows:
+            line = bytes(sum(0x80 >> k for k in range(8) if r[8 * i + k]) for i in range(side // 8))
+            mask_bytes += line + b'\0' * (-len(line) % 4)
+        colours = b''.join(bytes((b, g, r, 0)) for r, g, b in table)
+        header = struct.pack('<IiiHHIIiiII', 40, side, 2 * side, 1, bits, 0, len(image) + len(mask_bytes), 0, 0, 0, 0)
+        out.append((side, 0 if bits == 8 else 16, header + colours + image + mask_bytes))
+    directory = b''
+    offset = 6 + 16 * len(out)
+    for side, count, data in out:
+        directory += struct.pack('<BBBBHHII', side, side, count, 0, 1, 8 if count == 0 else 4, len(data), offset)
+        offset += len(data)
+    return struct.pack('<HHH', 0, 1, len(out)) + directory + b''.join(d for _, _, d in out)
+
+
+def imported(rgb):
+    """A foreign colour as an icon file's colour table brings it in."""
+    if rgb == PALETTE[0]:
+        return 0
+    if rgb == PALETTE[1]:
+        return 1
+    return nearest(rgb)
+
+
+def doubled(side16):
+    return [side16[16 * (y // 2) + x // 2] for y in range(32) for x in range(32)]
+
+
+def icon_files():
+    os.makedirs(ICON_EXPECT, exist_ok=True)
+    def expect(name, indices):
+        open(os.path.join(ICON_EXPECT, name), 'wb').write(icon_file_of(indices))
+
+    # Every palette colour: written and read back, each is its own.
+    rows = [[(0, 0, 0, 0) if i == 0 else PALETTE[i] + (255,) for i in ((32 * y + x) % 224 for x in range(32))]
+            for y in range(32)]
+    write_png('all_colours.png', 32, 32, rows)
+    colours = [(32 * y + x) % 224 for y in range(32) for x in range(32)]
+    expect('red.ico', [2] * 1024)
+    expect('colours.ico', colours)
+    expect('colours_again.ico', colours)
+    ball_indices = list(open('ball.indices', 'rb').read())
+    expect('ball.ico', ball_indices)
+    expect('ball_again.ico', ball_indices)
+    expect('empty.ico', [0] * 1024)
+
+    # A 256-colour table in a foreign order with colours off the palette,
+    # the transparent and the shadow colour among them.
+    table = [PALETTE[(7 * i) % 224] if i < 200 else (i, 255 - i, 100) for i in range(256)]
+    table[3], table[4] = PALETTE[0], PALETTE[1]
+    small = [(16 * y + 3 * x) % 256 for y in range(16) for x in range(16)]
+    small_mask = [(x + y) % 3 == 0 for y in range(16) for x in range(16)]  # not used for 16 x 16
+    open('small256.ico', 'wb').write(foreign_icon_file([(16, 8, table, small, small_mask)]))
+    expect('small256_read.ico', doubled([imported(table[c]) for c in small]))
+
+    # 16 colours: a 16 x 16 image first, then the 32 x 32 one that wins.
+    table16 = [PALETTE[2 + 13 * i] for i in range(13)] + [(200, 100, 40), PALETTE[1], (10, 20, 30)]
+    big = [(x // 2 + y) % 16 for y in range(32) for x in range(32)]
+    big_mask = [x < 4 and y < 8 for y in range(32) for x in range(32)]
+    little = [(x + y) % 16 for y in range(16) for x in range(16)]
+    open('mixed16.ico', 'wb').write(foreign_icon_file([(16, 4, table16, little, [False] * 256),
+                                                      (32, 4, table16, big, big_mask)]))
+    expect('mixed16_read.ico', [0 if m else imported(table16[c]) for c, m in zip(big, big_mask)])
+
+    # Cut off inside the image, behind five bytes of something else.
+    open('cut.ico', 'wb').write(b'abcde' + icon_file_of([2] * 1024)[:2000])
+    # Two icon files one after the other.
+    open('pair.ico', 'wb').write(icon_file_of([2] * 1024) + icon_file_of(ball_indices))
+    expect('pair_first.ico', [2] * 1024)
+    expect('pair_second.ico', ball_indices)
+
+
+icon_files()
 print('middle pixel of ball.png: index', index_of(ball()[15][16]), 'colour',
       PALETTE[index_of(ball()[15][16])])
