@@ -1,0 +1,30 @@
+// Pictures with five bytes per pixel (blue, green, red, transparency,
+// shadow), what smooth operations and foreign true-colour images work on,
+// and the way back to palette indices, plain or with error diffusion.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "graphics/picture.h"
+
+namespace tobik {
+
+constexpr int kExpandedBytes = 5;
+
+struct ExpandedImage {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> bytes;  // width * height * 5, rows bottom first
+};
+
+// Index 0 becomes (0, 0, 0, 255, 0), 1 (0, 0, 0, 0, 255), every other its
+// palette colour with transparency and shadow 0.
+void ExpandIndices(const uint8_t* indices, int64_t count, uint8_t* out);
+ExpandedImage ExpandPicture(const Picture& picture);
+
+// Pixel by pixel in storage order: transparency above 128 gives 0, else
+// transparency plus shadow above 128 gives 1, else the nearest colour;
+// with `dither` the colour errors diffuse to the right and to the next row.
+void CollapsePixels(const uint8_t* expanded, int32_t width, int32_t height, bool dither, uint8_t* out);
+Picture CollapseImage(const ExpandedImage& image, bool dither);
+
+}  // namespace tobik
