@@ -131,6 +131,7 @@ namespace tobik {
   X(kLine, 381, "line") \
   X(kSprite1SquareIcon, 385, nullptr) \
   X(kSprite2SquareIcon, 386, nullptr) \
+  X(kFieldPicture, 395, nullptr) \
   X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \
   X(kColourFromComponents, 417, nullptr) \
@@ -149,6 +150,7 @@ namespace tobik {
   X(kFileLine, 475, nullptr) \
   X(kFileFixedText, 476, nullptr) \
   X(kIconFile, 477, nullptr) \
+  X(kPictureFile, 478, nullptr) \
   X(kLoadSound, 479, nullptr) \
   X(kLoadMusic, 480, nullptr) \
   X(kInputPosition, 481, nullptr) \
@@ -203,15 +205,26 @@ namespace tobik {
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
   X(kMapSame, 643, nullptr) \
+  X(kPictureSame, 644, nullptr) \
   X(kSoundSame, 646, nullptr) \
   X(kMusicSame, 647, nullptr) \
   X(kIncrement, 683, nullptr) \
   X(kDecrement, 684, nullptr) \
+  X(kPictureWidth, 687, nullptr) \
+  X(kPictureHeight, 688, nullptr) \
+  X(kMirrorPicture, 689, nullptr) \
+  X(kFlipPicture, 690, nullptr) \
+  X(kResizePicture, 692, nullptr) \
+  X(kControlPicture, 700, nullptr) \
   X(kSoundDistinct, 714, nullptr) \
   X(kEmptyText, 717, "empty_text") \
   X(kEmptyText2, 718, nullptr) \
+  X(kBrightenPicture, 722, nullptr) \
+  X(kRotatePicture, 725, nullptr) \
   X(kDecompress, 728, nullptr) \
   X(kUnicodeMode, 729, nullptr) \
+  X(kMapPicture, 730, nullptr) \
+  X(kIconPicture, 731, nullptr) \
   X(kBitAnd, 733, nullptr) \
   X(kBitOr, 734, nullptr) \
   X(kBitXor, 735, nullptr) \
@@ -222,6 +235,7 @@ namespace tobik {
   X(kCodepage, 743, "codepage") \
   X(kNewMap, 746, nullptr) \
   X(kFileAlias, 751, nullptr) \
+  X(kMaskPicture, 765, nullptr) \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \
   X(kD3dViewY, 791, "d3d_view_y") \

@@ -6,16 +6,19 @@
 #include "graphics/icon.h"
 #include "graphics/map_value.h"
 #include "graphics/palette.h"
+#include "graphics/picture.h"
 
 namespace tobik {
 
 void RegisterColourElements();
 void RegisterIconMapElements();
+void RegisterPictureElements();
 
 namespace {
 
 using IconTable = ValueKindTable<Icon, Kind::Icon>;
 using MapTable = ValueKindTable<Map, Kind::Map>;
+using PictureTable = ValueKindTable<Picture, Kind::Picture>;
 
 // Stored icons, still compressed; at least one icon.
 void LoadIcons(const ProgramImage& image) {
@@ -49,6 +52,11 @@ void LoadMaps(const ProgramImage& image) {
   }
 }
 
+// Stored pictures, still compressed.
+void LoadPictures(const ProgramImage& image) {
+  for (uint32_t record : image.records[kSecBackgrnd]) PictureTable::values.Append(Picture::FromRecord(image.At(record)));
+}
+
 }  // namespace
 
 void RegisterGraphicsModule() {
@@ -57,6 +65,9 @@ void RegisterGraphicsModule() {
   MapTable::Register(kMapSame);
   SetSectionLoader(kSecPicture, LoadIcons);
   SetSectionLoader(kSecMap, LoadMaps);
+  PictureTable::Register(kPictureSame);
+  SetSectionLoader(kSecBackgrnd, LoadPictures);
+  RegisterPictureElements();
   RegisterColourElements();
   RegisterIconMapElements();
 }

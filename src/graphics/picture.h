@@ -7,7 +7,7 @@
 namespace tobik {
 
 // The largest side a picture is made with.
-constexpr int32_t kMaxPictureSide = 32768;
+constexpr int32_t kMaxPictureSide = 32768;  // kMaxStoredPictureSide of program files
 
 enum : int32_t {
   kPictureOpaque = 0,

@@ -168,8 +168,12 @@ bool ReadMaps(ProgramImage& image, ProgramError& error) {
 bool ReadPictures(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecBackgrnd, 12, error, [](SectionReader& r) {
     uint32_t w, h, n;
-    return r.U32(w, "picture header is cut off") && r.U32(h, "picture header is cut off") &&
-           r.U32(n, "picture header is cut off") && r.Skip(n, "picture pixels run past the end of the section");
+    if (!r.U32(w, "picture header is cut off") || !r.U32(h, "picture header is cut off") ||
+        !r.U32(n, "picture header is cut off"))
+      return false;
+    // No picture is made larger; a size of 0 stands for the empty picture.
+    if (w > kMaxStoredPictureSide || h > kMaxStoredPictureSide) return r.Fail("picture larger than 32768 pixels a side");
+    return r.Skip(n, "picture pixels run past the end of the section");
   });
 }
 

@@ -51,6 +51,9 @@ struct ProgramError {
 bool OpenProgramImage(const uint8_t* data, size_t size, ProgramImage& image, ProgramError& error);
 
 uint32_t ReadU32(const uint8_t* p);
+
+// The largest side of a stored picture (and of any picture made).
+constexpr uint32_t kMaxStoredPictureSide = 32768;
 uint16_t ReadU16(const uint8_t* p);
 double ReadF64(const uint8_t* p);
 
