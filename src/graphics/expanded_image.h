@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/default_init.h"
+
 #include "graphics/picture.h"
 
 namespace tobik {
@@ -13,7 +15,7 @@ constexpr int kExpandedBytes = 5;
 
 struct ExpandedImage {
   int32_t width = 0, height = 0;
-  std::vector<uint8_t> bytes;  // width * height * 5, rows bottom first
+  UninitializedVector<uint8_t> bytes;  // width * height * 5, rows bottom first
 };
 
 // Index 0 becomes (0, 0, 0, 255, 0), 1 (0, 0, 0, 0, 255), every other its

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace tobik {
@@ -50,40 +55,178 @@ PassWeights WeightsOf(int32_t from, int32_t to) {
   return p;
 }
 
-inline uint8_t ByteOf(double v) { return uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
-
-// Five weighted sums to the pixel's bytes; colours beside transparent or
-// shadow pixels are brightened so that they keep their brightness.
-inline void StorePixel(const double* sum, uint8_t* out) {
-  double p = sum[3] + sum[4];
-  double lift = p > 0.0001 && p < 254 ? std::sqrt(1 / (1 - p / 255)) : 1;
-  out[0] = ByteOf(sum[0] * lift);
-  out[1] = ByteOf(sum[1] * lift);
-  out[2] = ByteOf(sum[2] * lift);
-  out[3] = ByteOf(sum[3]);
-  out[4] = ByteOf(sum[4]);
+// To the nearest integer, ties to even, as nearbyint in the default
+// rounding mode, without its library call: adding 1.5 x 2^52 leaves no
+// bits for the fraction. Exact for the sums here (far below 2^51).
+inline double RoundEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  return (v + kShift) - kShift;
 }
+
+inline uint8_t ByteOf(double v) { return uint8_t(std::clamp(RoundEven(v), 0.0, 255.0)); }
+
+// Weighted sums to bytes, five a pixel: colours beside transparent or
+// shadow pixels are first brightened so that they keep their brightness.
+void LiftColours(double* sum, size_t n) {
+  for (size_t i = 0; i < n; i += kExpandedBytes) {
+    double p = sum[i + 3] + sum[i + 4];
+    if (p > 0.0001 && p < 254) {
+      double lift = std::sqrt(1 / (1 - p / 255));
+      sum[i] *= lift, sum[i + 1] *= lift, sum[i + 2] *= lift;
+    }
+  }
+}
+
+void StoreSumsPlain(double* sum, size_t n, uint8_t* out) {
+  LiftColours(sum, n);
+  // Whole numbers by then, and far inside the 32-bit range.
+  for (size_t i = 0; i < n; ++i) {
+    int32_t v = int32_t(RoundEven(sum[i]));
+    out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+#if defined(__x86_64__)
+// The conversion rounds to nearest, ties to even, as RoundEven does.
+__attribute__((target("avx2"))) void StoreSumsAvx2(double* sum, size_t n, uint8_t* out) {
+  LiftColours(sum, n);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m128i a = _mm256_cvtpd_epi32(_mm256_loadu_pd(sum + i));
+    __m128i b = _mm256_cvtpd_epi32(_mm256_loadu_pd(sum + i + 4));
+    __m128i c = _mm256_cvtpd_epi32(_mm256_loadu_pd(sum + i + 8));
+    __m128i d = _mm256_cvtpd_epi32(_mm256_loadu_pd(sum + i + 12));
+    // Saturating packs clamp to 0 ... 255 as the plain loop does.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+  for (; i < n; ++i) {
+    int32_t v = int32_t(RoundEven(sum[i]));
+    out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+#endif
+
+using StoreSumsFn = void (*)(double*, size_t, uint8_t*);
+
+StoreSumsFn ChooseStoreSums() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return StoreSumsAvx2;
+#endif
+  return StoreSumsPlain;
+}
+const StoreSumsFn StoreSums = ChooseStoreSums();
+
+// sum[i] = the weighted sum over `taps` rows (`stride` apart) of byte i,
+// in the order of the taps. Every lane adds in the same order as the
+// plain loop, so both give the same doubles.
+void AccumulateRowsPlain(double* sum, const uint8_t* rows, size_t stride, const double* w, int32_t taps,
+                         size_t n) {
+  for (size_t i = 0; i < n; ++i) sum[i] = 0;
+  for (int32_t k = 0; k < taps; ++k) {
+    const uint8_t* s = rows + size_t(k) * stride;
+    double wk = w[k];
+    for (size_t i = 0; i < n; ++i) sum[i] += wk * s[i];
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void AccumulateRowsAvx2(double* sum, const uint8_t* rows, size_t stride,
+                                                         const double* w, int32_t taps, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    const uint8_t* s = rows + i;
+    for (int32_t k = 0; k < taps; ++k, s += stride) {
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      __m256d wk = _mm256_broadcast_sd(w + k);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(wk, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b))));
+      a1 = _mm256_add_pd(a1, _mm256_mul_pd(wk, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 4)))));
+      a2 = _mm256_add_pd(a2, _mm256_mul_pd(wk, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 8)))));
+      a3 = _mm256_add_pd(a3, _mm256_mul_pd(wk, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 12)))));
+    }
+    _mm256_storeu_pd(sum + i, a0);
+    _mm256_storeu_pd(sum + i + 4, a1);
+    _mm256_storeu_pd(sum + i + 8, a2);
+    _mm256_storeu_pd(sum + i + 12, a3);
+  }
+  if (i < n) AccumulateRowsPlain(sum + i, rows + i, stride, w, taps, n - i);
+}
+#endif
+
+using AccumulateFn = void (*)(double*, const uint8_t*, size_t, const double*, int32_t, size_t);
+
+AccumulateFn ChooseAccumulate() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return AccumulateRowsAvx2;
+#endif
+  return AccumulateRowsPlain;
+}
+const AccumulateFn AccumulateRows = ChooseAccumulate();
+
+// The five sums of each output pixel of a row (its source converted to
+// doubles), the taps in order.
+void AccumulatePixelsPlain(double* sum, const double* source, const PassWeights& p, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, sum += kExpandedBytes) {
+    const double* w = p.weights.data() + p.start[size_t(x)];
+    const double* s = source + size_t(p.first[size_t(x)]) * kExpandedBytes;
+    double b = 0, g = 0, r = 0, t = 0, h = 0;
+    for (int32_t k = 0, n = p.count[size_t(x)]; k < n; ++k, s += kExpandedBytes) {
+      double wk = w[k];
+      b += wk * s[0], g += wk * s[1], r += wk * s[2], t += wk * s[3], h += wk * s[4];
+    }
+    sum[0] = b, sum[1] = g, sum[2] = r, sum[3] = t, sum[4] = h;
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void AccumulatePixelsAvx2(double* sum, const double* source, const PassWeights& p,
+                                                           int32_t width) {
+  for (int32_t x = 0; x < width; ++x, sum += kExpandedBytes) {
+    const double* w = p.weights.data() + p.start[size_t(x)];
+    const double* s = source + size_t(p.first[size_t(x)]) * kExpandedBytes;
+    __m256d bgrt = _mm256_setzero_pd();
+    double h = 0;
+    for (int32_t k = 0, n = p.count[size_t(x)]; k < n; ++k, s += kExpandedBytes) {
+      bgrt = _mm256_add_pd(bgrt, _mm256_mul_pd(_mm256_broadcast_sd(w + k), _mm256_loadu_pd(s)));
+      h += w[k] * s[4];
+    }
+    _mm256_storeu_pd(sum, bgrt);
+    sum[4] = h;
+  }
+}
+#endif
+
+using AccumulatePixelsFn = void (*)(double*, const double*, const PassWeights&, int32_t);
+
+AccumulatePixelsFn ChooseAccumulatePixels() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return AccumulatePixelsAvx2;
+#endif
+  return AccumulatePixelsPlain;
+}
+const AccumulatePixelsFn AccumulatePixels = ChooseAccumulatePixels();
 
 ExpandedImage HorizontalPass(const ExpandedImage& in, int32_t width) {
   ExpandedImage out;
   out.width = width;
   out.height = in.height;
-  out.bytes.resize(size_t(width) * size_t(in.height) * kExpandedBytes);
+  size_t inBytes = size_t(in.width) * kExpandedBytes, outBytes = size_t(width) * kExpandedBytes;
+  out.bytes.resize(outBytes * size_t(in.height));
   PassWeights p = WeightsOf(in.width, width);
+  // Each source byte serves several outputs: converted once per row.
+  std::vector<double> source(inBytes), sums(outBytes);
   for (int32_t y = 0; y < in.height; ++y) {
-    const uint8_t* row = in.bytes.data() + size_t(y) * size_t(in.width) * kExpandedBytes;
-    uint8_t* o = out.bytes.data() + size_t(y) * size_t(width) * kExpandedBytes;
-    for (int32_t x = 0; x < width; ++x, o += kExpandedBytes) {
-      double sum[kExpandedBytes] = {0, 0, 0, 0, 0};
-      const double* w = p.weights.data() + p.start[size_t(x)];
-      const uint8_t* s = row + size_t(p.first[size_t(x)]) * kExpandedBytes;
-      for (int32_t k = 0; k < p.count[size_t(x)]; ++k, s += kExpandedBytes)
-        for (int c = 0; c < kExpandedBytes; ++c) sum[c] += w[k] * s[c];
-      StorePixel(sum, o);
-    }
+    const uint8_t* row = in.bytes.data() + size_t(y) * inBytes;
+    for (size_t i = 0; i < inBytes; ++i) source[i] = row[i];
+    AccumulatePixels(sums.data(), source.data(), p, width);
+    StoreSums(sums.data(), outBytes, out.bytes.data() + size_t(y) * outBytes);
   }
   return out;
 }
+
+// Sums for this many bytes of a row at a time stay in the first-level cache.
+constexpr size_t kChunkBytes = 1280;
 
 ExpandedImage VerticalPass(const ExpandedImage& in, int32_t height) {
   ExpandedImage out;
@@ -92,17 +235,17 @@ ExpandedImage VerticalPass(const ExpandedImage& in, int32_t height) {
   size_t rowBytes = size_t(in.width) * kExpandedBytes;
   out.bytes.resize(rowBytes * size_t(height));
   PassWeights p = WeightsOf(in.height, height);
-  std::vector<double> sum(rowBytes);
+  double sum[kChunkBytes];
   for (int32_t y = 0; y < height; ++y) {
-    std::fill(sum.begin(), sum.end(), 0.0);
     const double* w = p.weights.data() + p.start[size_t(y)];
-    for (int32_t k = 0; k < p.count[size_t(y)]; ++k) {
-      const uint8_t* s = in.bytes.data() + size_t(p.first[size_t(y)] + k) * rowBytes;
-      double wk = w[k];
-      for (size_t i = 0; i < rowBytes; ++i) sum[i] += wk * s[i];
-    }
+    int32_t taps = p.count[size_t(y)];
+    const uint8_t* first = in.bytes.data() + size_t(p.first[size_t(y)]) * rowBytes;
     uint8_t* o = out.bytes.data() + size_t(y) * rowBytes;
-    for (size_t i = 0; i < rowBytes; i += kExpandedBytes) StorePixel(&sum[i], o + i);
+    for (size_t at = 0; at < rowBytes; at += kChunkBytes) {
+      size_t n = std::min(kChunkBytes, rowBytes - at);
+      AccumulateRows(sum, first + at, rowBytes, w, taps, n);
+      StoreSums(sum, n, o + at);
+    }
   }
   return out;
 }
