@@ -201,11 +201,13 @@ namespace tobik {
   X(kArg, 580, "arg") \
   X(kExePath, 581, nullptr) \
   X(kControlIcon, 630, nullptr) \
+  X(kSpriteFile, 632, nullptr) \
   X(kDeg360, 633, nullptr) \
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \
+  X(kSpriteSame, 645, nullptr) \
   X(kSoundSame, 646, nullptr) \
   X(kMusicSame, 647, nullptr) \
   X(kIncrement, 683, nullptr) \

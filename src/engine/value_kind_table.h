@@ -5,10 +5,13 @@
 // and registers it in one line.
 //
 // V: an empty value by default; copies share the record; Record() names
-// the record and IsEmpty() tells the shared empty one.
+// the record and IsEmpty() tells the shared empty one. Slot: what a
+// variable holds, V itself unless a variable keeps more than its value
+// (sprites keep their state); it converts to and from V.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "base/mem_array.h"
 #include "engine/call_run.h"
@@ -31,10 +34,10 @@ inline void RunValue(V& out) {
   reinterpret_cast<ValueFn<V>>(p->fn)(out);
 }
 
-template <class V, Kind K>
+template <class V, Kind K, class Slot = V>
 struct ValueKindTable {
   // Global variables at fixed places, the locals of running calls at the end.
-  static inline MemArray<V, 1024> values;
+  static inline MemArray<Slot, 1024> values;
 
   template <Form F>
   static void Read(V& out) {
@@ -52,6 +55,10 @@ struct ValueKindTable {
     ListRecord* l;
     int32_t i = EntryOf<F>(s, values, false, l);
     V v;
+    // A variable that keeps more than its value also keeps its value
+    // when the expression gives none (a file that cannot be read).
+    if constexpr (!std::is_same_v<Slot, V>)
+      if (i >= 0) v = values[i];
     RunValue(v);
     if (i >= 0) values[i] = v;
     if (l) UseListIndex(*l);
@@ -64,7 +71,9 @@ struct ValueKindTable {
   }
   static void PushCopy() {
     int32_t i = Self()->param;
-    values.Append(i >= 0 && i < values.Count() ? values[i] : V());
+    V v;
+    if (i >= 0 && i < values.Count()) v = values[i];
+    values.Append(Slot(v));
   }
   static void PushCopies() {
     const ExecItem* s = Self();

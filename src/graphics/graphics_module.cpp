@@ -1,5 +1,7 @@
 #include "graphics/graphics_module.h"
 
+#include <algorithm>
+
 #include "engine/element_ids.h"
 #include "engine/loader.h"
 #include "engine/value_kind_table.h"
@@ -7,6 +9,7 @@
 #include "graphics/map_value.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
+#include "graphics/sprite_state.h"
 
 namespace tobik {
 
@@ -19,6 +22,7 @@ namespace {
 using IconTable = ValueKindTable<Icon, Kind::Icon>;
 using MapTable = ValueKindTable<Map, Kind::Map>;
 using PictureTable = ValueKindTable<Picture, Kind::Picture>;
+using SpriteTable = ValueKindTable<Sprite, Kind::Sprite, SpriteState>;
 
 // Stored icons, still compressed; at least one icon.
 void LoadIcons(const ProgramImage& image) {
@@ -57,6 +61,31 @@ void LoadPictures(const ProgramImage& image) {
   for (uint32_t record : image.records[kSecBackgrnd]) PictureTable::values.Append(Picture::FromRecord(image.At(record)));
 }
 
+// Stored sprites, their pictures still compressed; at least the two
+// standard sprites, the first visible.
+void LoadSprites(const ProgramImage& image) {
+  for (uint32_t at : image.records[kSecSprite]) {
+    const uint8_t* r = image.At(at);
+    int32_t phases = int32_t(ReadU32(r)), directions = int32_t(ReadU32(r + 4));
+    int32_t stored = phases > 0 && directions > 0 ? phases * directions : 0;  // the reader checked the product
+    Sprite sprite = Sprite::New(phases, directions);
+    SpriteData& d = sprite.Mutable();
+    d.restPhases = std::clamp(int32_t(ReadU32(r + 8)), 1, d.phases);
+    int32_t width = ReadU16(r + 12), height = ReadU16(r + 14);
+    d.delay = int32_t(ReadU32(r + 16));
+    d.level = int32_t(ReadU32(r + 20));
+    d.steps = ReadF64(r + 24);
+    const uint8_t* block = r + 32;
+    for (int32_t i = 0; i < stored; ++i) {
+      d.pictures[i] = Picture::FromBlock(width, height, block);
+      block += 4 + ReadU32(block);
+    }
+    SpriteTable::values.Append(SpriteState(sprite));
+  }
+  while (SpriteTable::values.Count() < 2) SpriteTable::values.Append(SpriteState());
+  SpriteTable::values[0].visible = 1;
+}
+
 }  // namespace
 
 void RegisterGraphicsModule() {
@@ -68,6 +97,8 @@ void RegisterGraphicsModule() {
   PictureTable::Register(kPictureSame);
   SetSectionLoader(kSecBackgrnd, LoadPictures);
   RegisterPictureElements();
+  SpriteTable::Register(kSpriteSame);
+  SetSectionLoader(kSecSprite, LoadSprites);
   RegisterColourElements();
   RegisterIconMapElements();
 }

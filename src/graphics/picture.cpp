@@ -66,12 +66,15 @@ void Picture::Release() {
 bool Picture::IsEmpty() const { return d_ == &emptyPicture; }
 
 Picture Picture::FromRecord(const uint8_t* record) {
+  return FromBlock(int32_t(ReadU32(record)), int32_t(ReadU32(record + 4)), record + 8);
+}
+
+Picture Picture::FromBlock(int32_t width, int32_t height, const uint8_t* block) {
   // The program file reader checked the sizes (at most 32768) and the
   // block's length; a size of 0 is a picture declared without one.
-  int32_t width = int32_t(ReadU32(record)), height = int32_t(ReadU32(record + 4));
   if (width < 1 || height < 1) return Picture();
   auto* d = static_cast<PictureData*>(MemAlloc(sizeof(PictureData)));
-  *d = {kStoredBias + 1, kPictureCompressed, width, height, const_cast<uint8_t*>(record + 8), -1, nullptr};
+  *d = {kStoredBias + 1, kPictureCompressed, width, height, const_cast<uint8_t*>(block), -1, nullptr};
   return Picture(d);
 }
 

@@ -36,6 +36,9 @@ class Picture {
   // A stored picture: the BACKGRND record (width, height, compressed
   // block), still compressed.
   static Picture FromRecord(const uint8_t* record);
+  // A stored picture of the given size from its compressed block (u32
+  // length, stream); sizes below 1 give the empty picture.
+  static Picture FromBlock(int32_t width, int32_t height, const uint8_t* block);
   // A new picture (sizes below 1 become 1) whose pixels the caller fills.
   static Picture New(int32_t width, int32_t height);
 
