@@ -207,7 +207,7 @@ Picture TrueColourPicture(const BitmapLayout& b) {
   Field red(b.masks[0]), green(b.masks[1]), blue(b.masks[2]);
   Picture picture = Picture::New(b.width, b.height);
   uint8_t* out = picture.MutablePixels();
-  std::vector<uint8_t> bgr(size_t(b.width) * 3), row5(size_t(b.width) * kExpandedBytes);
+  std::vector<uint8_t> bgr(size_t(b.width) * 3);
   RowDither dither(b.width);
   for (int32_t y = 0; y < b.height; ++y, out += b.width) {
     const uint8_t* row = bottom + y * stride;
@@ -215,8 +215,7 @@ Picture TrueColourPicture(const BitmapLayout& b) {
       uint32_t v = b.bits == 16 ? ReadU16(row + 2 * x) : ReadU32(row + 4 * x);
       bgr[3 * size_t(x)] = blue.Of(v), bgr[3 * size_t(x) + 1] = green.Of(v), bgr[3 * size_t(x) + 2] = red.Of(v);
     }
-    ExpandBgrRow(bgr.data(), b.width, row5.data());
-    dither.Collapse(row5.data(), out);
+    dither.CollapseBgr(bgr.data(), out);
   }
   return picture;
 }

@@ -91,6 +91,28 @@ void RowDither::Collapse(const uint8_t* expanded, uint8_t* out) {
   }
 }
 
+void RowDither::CollapseBgr(const uint8_t* bgr, uint8_t* out) {
+  const uint8_t* nearest = NearestColours();
+  const Rgb& clear = StandardPalette[kTransparentIndex];
+  const Rgb& shadow = StandardPalette[kShadowIndex];
+  int32_t* e = errors_.data() + 3;
+  for (int32_t x = 0; x < width_; ++x, bgr += 3, ++out, e += 3) {
+    uint8_t b = bgr[0], g = bgr[1], r = bgr[2];
+    if ((r == clear.r && g == clear.g && b == clear.b) || (r == shadow.r && g == shadow.g && b == shadow.b)) {
+      *out = r == clear.r ? kTransparentIndex : kShadowIndex;
+      e[0] = e[1] = e[2] = 0;
+      continue;
+    }
+    int32_t vb = std::clamp(b - 5 * (e[-3] + e[0] + e[3]) / 8, 0, 255);
+    int32_t vg = std::clamp(g - 5 * (e[-2] + e[1] + e[4]) / 8, 0, 255);
+    int32_t vr = std::clamp(r - 5 * (e[-1] + e[2] + e[5]) / 8, 0, 255);
+    uint8_t index = nearest[NearestColourCell(uint8_t(vr), uint8_t(vg), uint8_t(vb))];
+    const Rgb& chosen = StandardPalette[index];
+    e[0] = chosen.b - vb, e[1] = chosen.g - vg, e[2] = chosen.r - vr;
+    *out = index;
+  }
+}
+
 Picture CollapseImage(const ExpandedImage& image, bool dither) {
   Picture picture = Picture::New(image.width, image.height);
   CollapsePixels(image.bytes.data(), image.width, image.height, dither, picture.MutablePixels());

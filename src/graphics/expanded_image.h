@@ -33,6 +33,10 @@ class RowDither {
  public:
   explicit RowDither(int32_t width);
   void Collapse(const uint8_t* expandedRow, uint8_t* out);
+  // The same of a row of blue, green, red pixels, the transparent and the
+  // shadow colour exactly taken as transparency and shadow: what expanding
+  // the row first would give, in one pass.
+  void CollapseBgr(const uint8_t* bgrRow, uint8_t* out);
 
  private:
   int32_t width_;

@@ -21,19 +21,15 @@ void ExpandBgrRow(const uint8_t* bgr, int32_t width, uint8_t* out) {
 Picture PictureOfBgrRows(const uint8_t* bottom, ptrdiff_t stride, int32_t width, int32_t height) {
   Picture picture = Picture::New(width, height);
   uint8_t* out = picture.MutablePixels();
-  std::vector<uint8_t> row(size_t(width) * kExpandedBytes);
   RowDither dither(width);
-  for (int32_t y = 0; y < height; ++y, out += width) {
-    ExpandBgrRow(bottom + y * stride, width, row.data());
-    dither.Collapse(row.data(), out);
-  }
+  for (int32_t y = 0; y < height; ++y, out += width) dither.CollapseBgr(bottom + y * stride, out);
   return picture;
 }
 
 Picture PictureOf555Rows(const uint8_t* bottom, ptrdiff_t stride, int32_t width, int32_t height) {
   Picture picture = Picture::New(width, height);
   uint8_t* out = picture.MutablePixels();
-  std::vector<uint8_t> bgr(size_t(width) * 3), row(size_t(width) * kExpandedBytes);
+  std::vector<uint8_t> bgr(size_t(width) * 3);
   RowDither dither(width);
   for (int32_t y = 0; y < height; ++y, out += width) {
     const uint8_t* in = bottom + y * stride;
@@ -42,8 +38,7 @@ Picture PictureOf555Rows(const uint8_t* bottom, ptrdiff_t stride, int32_t width,
       uint8_t* p = &bgr[3 * size_t(x)];
       p[0] = Widen5(v & 31), p[1] = Widen5(v >> 5 & 31), p[2] = Widen5(v >> 10 & 31);
     }
-    ExpandBgrRow(bgr.data(), width, row.data());
-    dither.Collapse(row.data(), out);
+    dither.CollapseBgr(bgr.data(), out);
   }
   return picture;
 }
