@@ -1,6 +1,6 @@
 // Smooth resize of a 640 x 480 picture to 1280 x 960 and back, best of a
 // number of rounds; writes the picture's colours as RGBA so that the peer
-// resizes the same pixels. Usage: bench_pictures ROUNDS RGBA_FILE
+// resizes the same pixels. Usage: bench_resize ROUNDS RGBA_FILE
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

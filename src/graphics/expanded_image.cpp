@@ -62,28 +62,54 @@ void CollapsePixels(const uint8_t* expanded, int32_t width, int32_t height, bool
     }
     return;
   }
-  // Per column the error (blue, green, red) of the pixel last converted in
-  // it; the columns beside the first and the last stay zero.
-  std::vector<int32_t> errors(size_t(width + 2) * 3, 0);
-  for (int32_t y = 0; y < height; ++y) {
-    int32_t* e = errors.data() + 3;  // column x at e + 3 x
-    for (int32_t x = 0; x < width; ++x, expanded += kExpandedBytes, ++out, e += 3) {
-      int special = SpecialIndex(expanded);
-      if (special >= 0) {
-        *out = uint8_t(special);
-        e[0] = e[1] = e[2] = 0;
-        continue;
-      }
-      uint8_t v[3];
-      for (int c = 0; c < 3; ++c) {
-        int32_t adjusted = expanded[c] - 5 * (e[c - 3] + e[c] + e[c + 3]) / 8;
-        v[c] = uint8_t(std::clamp(adjusted, 0, 255));
-      }
-      uint8_t index = nearest[NearestColourCell(v[2], v[1], v[0])];
-      const Rgb& chosen = StandardPalette[index];
-      e[0] = chosen.b - v[0], e[1] = chosen.g - v[1], e[2] = chosen.r - v[2];
-      *out = index;
+  RowDither rows(width);
+  for (int32_t y = 0; y < height; ++y, expanded += int64_t(width) * kExpandedBytes, out += width)
+    rows.Collapse(expanded, out);
+}
+
+RowDither::RowDither(int32_t width) : width_(width), errors_(size_t(width + 2) * 3, 0) {}
+
+void RowDither::Collapse(const uint8_t* expanded, uint8_t* out) {
+  const uint8_t* nearest = NearestColours();
+  int32_t* e = errors_.data() + 3;  // column x at e + 3 x
+  for (int32_t x = 0; x < width_; ++x, expanded += kExpandedBytes, ++out, e += 3) {
+    int special = SpecialIndex(expanded);
+    if (special >= 0) {
+      *out = uint8_t(special);
+      e[0] = e[1] = e[2] = 0;
+      continue;
     }
+    uint8_t v[3];
+    for (int c = 0; c < 3; ++c) {
+      int32_t adjusted = expanded[c] - 5 * (e[c - 3] + e[c] + e[c + 3]) / 8;
+      v[c] = uint8_t(std::clamp(adjusted, 0, 255));
+    }
+    uint8_t index = nearest[NearestColourCell(v[2], v[1], v[0])];
+    const Rgb& chosen = StandardPalette[index];
+    e[0] = chosen.b - v[0], e[1] = chosen.g - v[1], e[2] = chosen.r - v[2];
+    *out = index;
+  }
+}
+
+void RowDither::CollapseBgr(const uint8_t* bgr, uint8_t* out) {
+  const uint8_t* nearest = NearestColours();
+  const Rgb& clear = StandardPalette[kTransparentIndex];
+  const Rgb& shadow = StandardPalette[kShadowIndex];
+  int32_t* e = errors_.data() + 3;
+  for (int32_t x = 0; x < width_; ++x, bgr += 3, ++out, e += 3) {
+    uint8_t b = bgr[0], g = bgr[1], r = bgr[2];
+    if ((r == clear.r && g == clear.g && b == clear.b) || (r == shadow.r && g == shadow.g && b == shadow.b)) {
+      *out = r == clear.r ? kTransparentIndex : kShadowIndex;
+      e[0] = e[1] = e[2] = 0;
+      continue;
+    }
+    int32_t vb = std::clamp(b - 5 * (e[-3] + e[0] + e[3]) / 8, 0, 255);
+    int32_t vg = std::clamp(g - 5 * (e[-2] + e[1] + e[4]) / 8, 0, 255);
+    int32_t vr = std::clamp(r - 5 * (e[-1] + e[2] + e[5]) / 8, 0, 255);
+    uint8_t index = nearest[NearestColourCell(uint8_t(vr), uint8_t(vg), uint8_t(vb))];
+    const Rgb& chosen = StandardPalette[index];
+    e[0] = chosen.b - vb, e[1] = chosen.g - vg, e[2] = chosen.r - vr;
+    *out = index;
   }
 }
 

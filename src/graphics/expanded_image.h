@@ -29,4 +29,22 @@ ExpandedImage ExpandPicture(const Picture& picture);
 void CollapsePixels(const uint8_t* expanded, int32_t width, int32_t height, bool dither, uint8_t* out);
 Picture CollapseImage(const ExpandedImage& image, bool dither);
 
+// The same collapse with diffusion, one storage row at a time, for images
+// made a row at a time (foreign files) that need no whole expanded copy.
+class RowDither {
+ public:
+  explicit RowDither(int32_t width);
+  void Collapse(const uint8_t* expandedRow, uint8_t* out);
+  // The same of a row of blue, green, red pixels, the transparent and the
+  // shadow colour exactly taken as transparency and shadow: what expanding
+  // the row first would give, in one pass.
+  void CollapseBgr(const uint8_t* bgrRow, uint8_t* out);
+
+ private:
+  int32_t width_;
+  // Per column the error (blue, green, red) of the pixel last converted in
+  // it; the columns beside the first and the last stay zero.
+  std::vector<int32_t> errors_;
+};
+
 }  // namespace tobik

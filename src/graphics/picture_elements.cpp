@@ -7,6 +7,7 @@
 #include "engine/operands.h"
 #include "engine/value_kind_table.h"
 #include "graphics/picture.h"
+#include "graphics/picture_files.h"
 #include "graphics/picture_transforms.h"
 
 namespace tobik {
@@ -58,6 +59,9 @@ void ExecRotate(Picture& out) {
   out = RotatePicture(p, angle, smooth, dither);
 }
 
+void ExecReadPicture(Picture& out) { out = ReadPictureFile(); }
+void ExecWritePicture() { WritePictureFile(Read<Picture>()); }
+
 void ExecMapPicture(Picture& out) { out = PictureFromMap(Read<Map>()); }
 void ExecIconPicture(Picture& out) { out = PictureFromIcon(Read<Icon>()); }
 
@@ -95,6 +99,10 @@ const ElementRow kPictureElements[] = {
     PICTURE_OF(kMapPicture, ExecMapPicture, kMapOperand, "the picture of a map"),
     PICTURE_OF(kIconPicture, ExecIconPicture, kIconOperand, "the picture of an icon"),
     PICTURE_OF(kMaskPicture, ExecMask, kTwoPictures, "the picture cleared where the mask is transparent"),
+    {.id = kPictureFile, .kind = Kind::Picture, .shape = Shape::Plain, .fn = AsAny(ExecReadPicture),
+     .meaning = "a picture read from the input file: a bitmap, a video frame or a JPEG image"},
+    {.id = kPictureFile, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWritePicture),
+     .operands = kPictureOperand, .meaning = "write the picture to the output file as a bitmap"},
     {.id = kControlPicture, .kind = Kind::Picture, .shape = Shape::Plain, .fn = AsAny(ExecNoPicture),
      .meaning = "the picture of the current window or control"},
     {.id = kPictureWidth, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecPictureWidth),

@@ -1,0 +1,170 @@
+#include "graphics/jpeg_images.h"
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace tobik {
+
+namespace {
+
+// A Huffman-coded image spends at least one bit on every 8 x 8 block of
+// its largest component (the code of the block's first coefficient), so a
+// byte stands for 512 pixels at most. A larger claim is refused before
+// the library allocates anything for it. (Arithmetic coding can pack a
+// flat image tighter; such images beyond the bound are refused too.)
+constexpr int64_t kPixelsPerByte = 512;
+constexpr size_t kChunk = 65536;
+
+// Everything the library's callbacks reach, kept out of the frame that
+// calls setjmp: nothing with a destructor lives across the jump.
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  jpeg_source_mgr source;
+  std::jmp_buf jump;
+  ByteSource* bytes;
+  int64_t delivered;  // bytes handed to the library so far
+  bool cutOff;        // the data ended before the image did
+  BgrImage* image;
+  int64_t end;
+  uint8_t chunk[kChunk];
+};
+
+JpegJob* JobOf(j_common_ptr c) { return static_cast<JpegJob*>(c->client_data); }
+JpegJob* JobOf(j_decompress_ptr c) { return static_cast<JpegJob*>(c->client_data); }
+
+[[noreturn]] void OnError(j_common_ptr c) { std::longjmp(JobOf(c)->jump, 1); }
+// Warnings and traces go nowhere: a damaged image that still decodes is
+// taken as the library decodes it.
+void OnMessage(j_common_ptr, int) {}
+void OnOutput(j_common_ptr) {}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr c) {
+  JpegJob* job = JobOf(c);
+  int64_t left = job->bytes->Size() - job->delivered;
+  size_t n = size_t(std::min<int64_t>(left, int64_t(kChunk)));
+  if (n > 0 && job->bytes->ReadAt(job->delivered, job->chunk, n)) {
+    job->delivered += int64_t(n);
+    job->source.next_input_byte = job->chunk;
+    job->source.bytes_in_buffer = n;
+    return TRUE;
+  }
+  // Out of data: an end marker lets the library finish, and the image
+  // counts as cut off.
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  job->cutOff = true;
+  job->source.next_input_byte = kEnd;
+  job->source.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr c, long count) {
+  JpegJob* job = JobOf(c);
+  if (count <= 0) return;
+  if (size_t(count) <= job->source.bytes_in_buffer) {
+    job->source.next_input_byte += count;
+    job->source.bytes_in_buffer -= size_t(count);
+    return;
+  }
+  int64_t beyond = int64_t(count) - int64_t(job->source.bytes_in_buffer);
+  job->delivered = std::min(job->bytes->Size(), job->delivered + beyond);
+  job->source.bytes_in_buffer = 0;
+}
+
+void AllocateImage(JpegJob* job) {
+  jpeg_decompress_struct& c = job->cinfo;
+  BgrImage& image = *job->image;
+  image.width = int32_t(c.output_width);
+  image.height = int32_t(c.output_height);
+  image.bgr.reset(static_cast<uint8_t*>(MemAlloc(size_t(c.output_width) * c.output_height * 3)));
+}
+
+// Only plain data and the job in this frame: the library's errors jump
+// back here.
+bool RunDecoder(JpegJob* job) {
+  jpeg_decompress_struct* c = &job->cinfo;
+  if (setjmp(job->jump)) {
+    jpeg_destroy_decompress(c);
+    return false;
+  }
+  jpeg_create_decompress(c);
+  c->src = &job->source;
+  jpeg_read_header(c, TRUE);
+  int64_t pixels = int64_t(c->image_width) * c->image_height;
+  if (c->image_width > uint32_t(kMaxPictureSide) || c->image_height > uint32_t(kMaxPictureSide) ||
+      pixels > INT32_MAX || pixels > kPixelsPerByte * job->bytes->Size()) {
+    jpeg_destroy_decompress(c);
+    return false;
+  }
+  c->out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(c);
+  if (c->output_components != 3 || c->output_width != c->image_width || c->output_height != c->image_height) {
+    jpeg_destroy_decompress(c);
+    return false;
+  }
+  AllocateImage(job);
+  uint8_t* bgr = job->image->bgr.get();
+  size_t stride = size_t(c->output_width) * 3;
+  JSAMPROW rows[16];
+  while (c->output_scanline < c->output_height) {
+    // Scanlines come top first; the image keeps its rows bottom first.
+    JDIMENSION first = c->output_scanline;
+    JDIMENSION n = std::min<JDIMENSION>(16, c->output_height - first);
+    for (JDIMENSION k = 0; k < n; ++k) rows[k] = bgr + stride * (c->output_height - 1 - (first + k));
+    if (jpeg_read_scanlines(c, rows, n) == 0) break;
+  }
+  jpeg_finish_decompress(c);
+  job->end = job->delivered - int64_t(job->source.bytes_in_buffer);
+  jpeg_destroy_decompress(c);
+  return !job->cutOff;
+}
+
+}  // namespace
+
+bool DecodeJpeg(ByteSource& source, BgrImage& image, int64_t& end) {
+  uint8_t magic[2];
+  if (!source.ReadAt(0, magic, 2) || magic[0] != 0xFF || magic[1] != 0xD8) return false;
+  auto job = std::make_unique<JpegJob>();
+  job->cinfo.err = jpeg_std_error(&job->errors);
+  job->errors.error_exit = OnError;
+  job->errors.emit_message = OnMessage;
+  job->errors.output_message = OnOutput;
+  job->cinfo.client_data = job.get();
+  job->bytes = &source;
+  job->image = &image;
+  job->source.init_source = InitSource;
+  job->source.fill_input_buffer = FillInput;
+  job->source.skip_input_data = SkipInput;
+  job->source.resync_to_restart = jpeg_resync_to_restart;
+  job->source.term_source = TermSource;
+  // A source in memory is handed over whole.
+  if (const uint8_t* whole = source.Contiguous()) {
+    job->source.next_input_byte = whole;
+    job->source.bytes_in_buffer = size_t(source.Size());
+    job->delivered = source.Size();
+  }
+  if (!RunDecoder(job.get())) {
+    image = BgrImage();
+    return false;
+  }
+  end = job->end;
+  return true;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, BgrImage& image, size_t& end) {
+  MemorySource source(data, size);
+  int64_t at = 0;
+  if (!DecodeJpeg(source, image, at)) return false;
+  end = size_t(at);
+  return true;
+}
+
+}  // namespace tobik
