@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/input_source.h"
 #include "graphics/palette.h"
 #include "program/program_image.h"
 #include "system/files.h"
@@ -115,47 +116,33 @@ bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e,
   return true;
 }
 
-bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, uint64_t& end) {
+bool ReadIcon(ByteSource& source, Icon& icon, int64_t& end) {
+  uint8_t header[6];
+  if (!source.ReadAt(0, header, 6)) return false;
+  std::vector<uint8_t> head(6 + 16 * size_t(ReadU16(header + 4)));
   IconImageEntry e;
-  if (!ChooseIconImage(bytes, size, e, end) || e.offset > size) return false;
-  return DecodeIconImage(bytes + e.offset, size - e.offset, e, icon);
+  uint64_t furthest = 0;
+  if (!source.ReadAt(0, head.data(), head.size()) || !ChooseIconImage(head.data(), head.size(), e, furthest))
+    return false;
+  std::vector<uint8_t> image(e.size);
+  if (!source.ReadAt(e.offset, image.data(), image.size()) || !DecodeIconImage(image.data(), image.size(), e, icon))
+    return false;
+  // Behind the furthest image, even one that lies beyond the file.
+  end = int64_t(std::min<uint64_t>(furthest, uint64_t(INT64_MAX)));
+  return true;
 }
 
-namespace {
-
-// Reads `count` bytes at `pos` of the data file; false on a short read.
-bool ReadAt(int64_t pos, std::vector<uint8_t>& out, size_t count) {
-  out.assign(count, 0);
-  if (pos + int64_t(count) > InputFileSize() || pos + int64_t(count) > kPositionLimit) return false;
-  Files.inputPos = int32_t(pos);
-  Files.fileError = false;
-  ReadBlock(out.data(), int32_t(count));
-  return !Files.fileError;
+bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, uint64_t& end) {
+  MemorySource source(bytes, size);
+  int64_t at = 0;
+  if (!ReadIcon(source, icon, at)) return false;
+  end = uint64_t(at);
+  return true;
 }
-
-}  // namespace
 
 Icon ReadIconFile() {
-  // Only the header, the directory and the chosen image are read, wherever
-  // in the file it lies.
-  int32_t start = Files.inputPos;
-  bool error = Files.fileError;
-  std::vector<uint8_t> head, image;
-  IconImageEntry e;
-  uint64_t end = 0;
   Icon icon;
-  bool ok = ReadAt(start, head, 6);
-  if (ok && ReadU16(head.data() + 4) >= 1) ok = ReadAt(start, head, 6 + 16 * size_t(ReadU16(head.data() + 4)));
-  ok = ok && ChooseIconImage(head.data(), head.size(), e, end) &&
-       ReadAt(int64_t(start) + e.offset, image, e.size) && DecodeIconImage(image.data(), image.size(), e, icon);
-  if (!ok) {
-    Files.inputPos = start;
-    Files.fileError = true;
-    return Icon();
-  }
-  Files.fileError = error;
-  uint64_t to = uint64_t(start) + end;
-  Files.inputPos = to < uint64_t(kPositionLimit) ? int32_t(to) : kPositionLimit;
+  if (!ReadFromInputFile([&](ByteSource& source, int64_t& end) { return ReadIcon(source, icon, end); })) return Icon();
   return icon;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/byte_source.h"
 #include "graphics/icon.h"
 
 namespace tobik {
@@ -27,7 +28,10 @@ bool ChooseIconImage(const uint8_t* bytes, size_t size, IconImageEntry& chosen, 
 // The icon of the chosen image's bytes (16 x 16 doubled, the mask of a
 // 32 x 32 image made transparent); false when they do not fit `size`.
 bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e, Icon& icon);
-// Both on a whole file in memory.
+// The icon at the start of the source; `end` becomes the end of the
+// furthest image.
+bool ReadIcon(ByteSource& source, Icon& icon, int64_t& end);
+// The same on a whole file in memory.
 bool IconOfFile(const uint8_t* bytes, size_t size, Icon& icon, uint64_t& end);
 
 // The program's data files.
