@@ -16,6 +16,7 @@ namespace tobik {
 void RegisterColourElements();
 void RegisterIconMapElements();
 void RegisterPictureElements();
+void RegisterSpriteElements();
 
 namespace {
 
@@ -99,6 +100,7 @@ void RegisterGraphicsModule() {
   RegisterPictureElements();
   SpriteTable::Register(kSpriteSame);
   SetSectionLoader(kSecSprite, LoadSprites);
+  RegisterSpriteElements();
   RegisterColourElements();
   RegisterIconMapElements();
 }
