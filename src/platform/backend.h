@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/window.h"
 
 namespace tobik {
 
@@ -20,7 +21,33 @@ struct PlatformBackend {
   // Waits until the monotonic clock reads `when_ms` or an event of the
   // backend arrives (a signal cuts it short too).
   void (*waitUntil)(int64_t when_ms);
+  // Takes the system's pending events without waiting.
+  void (*poll)();
+  PlatformScreen (*screen)();
+  PlatformFrame (*frame)();
+  int32_t (*statusBarHeight)();
+  // Carries out what changed in the shared window state (WindowChange bits).
+  void (*applyWindow)(uint32_t changes);
+  void (*present)(const uint8_t* indices, int32_t width, int32_t height, const PlatformRect& place);
 };
+
+enum WindowChange : uint32_t {
+  kChangeTitle = 1,
+  kChangeIcon = 2,
+  kChangeStatusBar = 4,
+  kChangeCursor = 8,
+  kChangePlace = 16,
+  kChangeShow = 32,
+  kChangeFullScreen = 64,
+  kChangeMinimise = 128,
+  kChangeForeground = 256,
+};
+
+// The window state both sides share: the runtime's requests go in through
+// the Platform... setters, the user's changes through the backend.
+PlatformWindowState& SharedWindow();
+// The runtime's rule for the client size while the user drags the border.
+void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight);
 
 const PlatformBackend* HeadlessBackend();
 // The desktop backend when it is built and a display answers; else null.

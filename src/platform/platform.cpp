@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <ctime>
 
@@ -23,6 +24,7 @@ const PlatformBackend* backend = nullptr;
 PlatformOptions options;
 
 std::atomic<bool> quitPosted{false};
+std::deque<PlatformEvent> events;
 bool timerRunning = false;
 int32_t interval_ms = 55;
 int64_t nextTick_ms = 0;   // when the next timer message is due
@@ -104,6 +106,8 @@ bool PlatformInit(const PlatformOptions& o) {
   return true;
 }
 
+const PlatformBackend* ActiveBackend() { return backend; }
+
 void PlatformTerm() { backend->term(); }
 bool PlatformCreateMainWindow() { return backend->createMainWindow(); }
 void PlatformDestroyMainWindow() { backend->destroyMainWindow(); }
@@ -159,12 +163,20 @@ bool PlatformTimerDue() {
 
 void PlatformPostQuit() { quitPosted = true; }
 
-Message PlatformNextMessage(bool block) {
+void PlatformPostEvent(const PlatformEvent& event) { events.push_back(event); }
+
+Message PlatformNextMessage(bool block, PlatformEvent* event) {
+  backend->poll();
   for (;;) {
     if (quitPosted.exchange(false)) {
       // Taken: the program now unwinds and shuts down at its own pace.
       if (quitSignal.exchange(0) != 0) alarm(0);
       return Message::Quit;
+    }
+    if (!events.empty()) {
+      if (event) *event = events.front();
+      events.pop_front();
+      return Message::Event;
     }
     int64_t now = Now_ms();
     if (timerRunning && now >= nextTick_ms) {

@@ -14,6 +14,12 @@ namespace tobik {
 struct PlatformOptions {
   bool headless = false;     // no window, even when a display is there
   bool virtualTime = false;  // waits take the next tick at once
+  // The headless backend's screen.
+  int32_t screenWidth = 1024, screenHeight = 768;
+  // The window: the field at `scale` (0: as the program's own rule
+  // says), scaled smoothly instead of by whole pixels.
+  int32_t scale = 0;
+  bool smooth = false;
 };
 
 // In virtual time a look at the queue that finds nothing advances the
@@ -39,14 +45,43 @@ bool PlatformConsoleReadLine(std::string& utf8);
 
 // The message queue and the window timer. The pump asks for the next
 // message; a timer message stands for every interval elapsed since the
-// last one (they do not pile up).
-enum class Message { None, Timer, Quit };
+// last one (they do not pile up). Events are what the user (or an input
+// script) does to the window, the keyboard, the mouse and joysticks.
+enum class Message { None, Timer, Quit, Event };
+
+enum class EventKind : uint8_t {
+  Close,        // the window's close button
+  Focus,        // a: 1 gained, 0 lost
+  Resized,      // a, b: the client size the user gave the window
+  Minimised,    // a: 1 minimised, 0 restored
+  Activated,    // a: 1 the application became active, 0 inactive
+  KeyDown,      // a: virtual-key code, b: repeat count
+  KeyUp,        // a: virtual-key code
+  Character,    // a: the character in the program's code page
+  MouseMove,    // a, b: client-area pixel from the top left
+  MouseDown,    // a: 0 left, 1 right, 2 middle
+  MouseUp,      // a: button
+  MouseDouble,  // a: button
+  MouseWheel,   // a: notches, positive away from the user
+  JoyConnect,   // a: joystick, b: 1 connected, 0 gone
+  JoyAxis,      // a: joystick, b: axis 0-5 (x y z r u v), c: value x 1000000 (-1 ... 1)
+  JoyButton,    // a: joystick, b: button, c: 1 down, 0 up
+  JoyPov,       // a: joystick, b: hundredths of a degree, -1 centred
+};
+
+struct PlatformEvent {
+  EventKind kind = EventKind::Close;
+  int32_t a = 0, b = 0, c = 0;
+};
 void PlatformStartTimer(int32_t interval_ms);
 void PlatformStopTimer();
 // A timer message is waiting (looked at without removing it).
 bool PlatformTimerDue();
-// The next message; with `block`, waits for one.
-Message PlatformNextMessage(bool block);
+// The next message; with `block`, waits for one. An event message fills
+// `event`.
+Message PlatformNextMessage(bool block, PlatformEvent* event = nullptr);
+// Queues an event (backends, input scripts); taken in order.
+void PlatformPostEvent(const PlatformEvent& event);
 // Posts the quit message (also from signal handlers).
 void PlatformPostQuit();
 // A program that does not take the quit message soon after a signal is

@@ -1,5 +1,6 @@
-// The headless backend: no window, messages on standard error, waits that
-// sleep. Tests, CI, servers and --headless run on it.
+// The headless backend: no window on a screen, but the same window state
+// kept in memory on a virtual screen; messages on standard error, waits
+// that sleep. Tests, CI, servers and --headless run on it.
 #include <time.h>
 
 #include <cstdio>
@@ -10,17 +11,30 @@ namespace tobik {
 
 namespace {
 
-bool windowOpen = false;
+PlatformScreen screen;
 
-bool Init(const PlatformOptions&) { return true; }
-void Term() { windowOpen = false; }
+// A frame and status bar of the usual sizes, so that outer and client
+// rectangles differ as they do on a desktop.
+constexpr PlatformFrame kFrame = {4, 27, 4, 4};
+constexpr int32_t kStatusBarHeight = 20;
 
-bool CreateMainWindow() {
-  windowOpen = true;
+bool Init(const PlatformOptions& o) {
+  screen.width = o.screenWidth > 0 ? o.screenWidth : 1024;
+  screen.height = o.screenHeight > 0 ? o.screenHeight : 768;
+  screen.bitsPerPixel = 32;
+  screen.maxClientWidth = screen.width;
+  screen.maxClientHeight = screen.height;
   return true;
 }
 
-void DestroyMainWindow() { windowOpen = false; }
+void Term() { SharedWindow() = PlatformWindowState(); }
+
+bool CreateMainWindow() {
+  SharedWindow().created = true;
+  return true;
+}
+
+void DestroyMainWindow() { SharedWindow() = PlatformWindowState(); }
 
 void ShowFatalMessage(const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -35,8 +49,25 @@ void WaitUntil(int64_t when_ms) {
   nanosleep(&ts, nullptr);
 }
 
-const PlatformBackend kHeadless = {"headless", Init, Term, CreateMainWindow, DestroyMainWindow,
-                                   ShowFatalMessage, SetConsoleMode, WaitUntil};
+void Poll() {}
+PlatformScreen Screen() { return screen; }
+PlatformFrame Frame() { return kFrame; }
+int32_t StatusBarHeight() { return kStatusBarHeight; }
+
+// What a window manager would do with the requests.
+void ApplyWindow(uint32_t changes) {
+  PlatformWindowState& w = SharedWindow();
+  if (changes & kChangeFullScreen) {
+    if (w.fullScreen) w.outer = {0, 0, screen.width, screen.height};
+  }
+  if (changes & kChangeForeground && w.foreground) w.focused = true;
+}
+
+void Present(const uint8_t*, int32_t, int32_t, const PlatformRect&) {}
+
+const PlatformBackend kHeadless = {"headless",     Init,       Term,  CreateMainWindow, DestroyMainWindow,
+                                   ShowFatalMessage, SetConsoleMode, WaitUntil, Poll,  Screen,
+                                   Frame,          StatusBarHeight, ApplyWindow, Present};
 
 }  // namespace
 

@@ -1,0 +1,94 @@
+// The window functions of the platform interface, the same for every
+// backend: they record what the runtime wants in the shared state and let
+// the backend carry it out.
+#include "platform/backend.h"
+
+namespace tobik {
+
+const PlatformBackend* ActiveBackend();
+
+namespace {
+
+PlatformWindowState window;
+void (*sizingHook)(int32_t&, int32_t&) = nullptr;
+
+void Apply(uint32_t changes) {
+  if (const PlatformBackend* b = ActiveBackend()) b->applyWindow(changes);
+}
+
+}  // namespace
+
+PlatformWindowState& SharedWindow() { return window; }
+
+void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight) {
+  if (sizingHook) sizingHook(clientWidth, clientHeight);
+}
+
+PlatformScreen PlatformScreenMetrics() { return ActiveBackend()->screen(); }
+PlatformFrame PlatformWindowFrame() { return ActiveBackend()->frame(); }
+int32_t PlatformStatusBarHeight() { return ActiveBackend()->statusBarHeight(); }
+PlatformWindowState PlatformWindowNow() { return window; }
+
+void PlatformSetWindowTitle(std::string_view utf8) {
+  window.title = std::string(utf8);
+  Apply(kChangeTitle);
+}
+
+void PlatformSetWindowIcon(int32_t image) {
+  window.icon = image;
+  Apply(kChangeIcon);
+}
+
+void PlatformSetStatusBar(bool shown, std::string_view utf8) {
+  if (window.statusBarShown == shown && window.statusText == utf8) return;
+  window.statusBarShown = shown;
+  window.statusText = std::string(utf8);
+  Apply(kChangeStatusBar);
+}
+
+void PlatformSetCursor(int32_t image) {
+  if (window.cursor == image) return;
+  window.cursor = image;
+  Apply(kChangeCursor);
+}
+
+void PlatformPlaceWindow(const PlatformRect& outer) {
+  window.outer = outer;
+  PlatformFrame f = PlatformWindowFrame();
+  window.clientWidth = outer.width - f.left - f.right;
+  window.clientHeight = outer.height - f.top - f.bottom - (window.statusBarShown ? PlatformStatusBarHeight() : 0);
+  Apply(kChangePlace);
+}
+
+void PlatformShowWindow(bool show) {
+  window.visible = show;
+  if (show) window.focused = true;
+  Apply(kChangeShow);
+}
+
+void PlatformSetFullScreen(bool on, int32_t width, int32_t height) {
+  window.fullScreen = on;
+  window.fullScreenWidth = on ? width : 0;
+  window.fullScreenHeight = on ? height : 0;
+  if (on) window.clientWidth = width, window.clientHeight = height;
+  Apply(kChangeFullScreen);
+}
+
+void PlatformMinimise(bool minimise) {
+  window.minimised = minimise;
+  Apply(kChangeMinimise);
+}
+
+void PlatformSetForeground(bool front) {
+  window.foreground = front;
+  if (front) window.minimised = false;
+  Apply(kChangeForeground);
+}
+
+void PlatformSetSizingHook(void (*snap)(int32_t&, int32_t&)) { sizingHook = snap; }
+
+void PlatformPresentField(const uint8_t* indices, int32_t width, int32_t height, const PlatformRect& place) {
+  ActiveBackend()->present(indices, width, height, place);
+}
+
+}  // namespace tobik
