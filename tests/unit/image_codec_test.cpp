@@ -317,5 +317,89 @@ TEST(ImageCodec, BrokenStreamsStayInsideTheirBuffers) {
   }
 }
 
+// The decoder as its rules read, a bit at a time: what the fast paths of
+// DecompressImage must agree with, on any bytes.
+void PlainDecode(uint8_t* out, const Bytes& stream, size_t count, size_t row) {
+  size_t in = 0, pos = 0;
+  uint32_t word = 0;
+  int avail = 0;
+  auto bit = [&]() -> int {
+    if (avail == 0) {
+      if (stream.size() - in < 2) return -1;
+      word = uint32_t(stream[in] | stream[in + 1] << 8);
+      in += 2;
+      avail = 16;
+    }
+    --avail;
+    int b = int(word & 1);
+    word >>= 1;
+    return b;
+  };
+  while (pos < count) {
+    int literal = bit();
+    if (literal < 0) return;
+    if (literal == 0) {
+      if (in == stream.size()) return;
+      out[pos++] = stream[in++];
+      continue;
+    }
+    int above = bit(), more = bit();
+    if (above < 0 || more < 0) return;
+    size_t n = 1, back = above ? row : 1;
+    if (more) {
+      int v = 0;
+      for (int i = 0; i < 3; ++i) {
+        int b = bit();
+        if (b < 0) return;
+        v |= b << i;
+      }
+      if (v == 1) back = above ? row - 1 : 2;
+      else n = v == 0 ? 22 : size_t(v);
+    }
+    if (back > pos) return;
+    for (size_t i = 0; i < n && pos < count; ++i, ++pos) out[pos] = out[pos - back];
+  }
+}
+
+TEST(ImageCodec, FastPathsAgreeWithAPlainReading) {
+  struct Picture {
+    const char* kind;
+    int width, height;
+  };
+  const Picture pictures[] = {{"icons", 200, 150},
+                              {"noise", 64, 200},
+                              {"noise", 32, 40},
+                              {"three colours", 23, 900},
+                              {"rows repeating the row above", 333, 70},
+                              {"rows repeating the row above", 8, 600},
+                              {"vertical stripes", 24, 700},
+                              {"icons", 22, 800},
+                              {"icons", 21, 800}};
+  std::mt19937 random(9);
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(std::string(picture.kind) + " " + std::to_string(picture.width));
+    Bytes pixels = MakeImage(picture.kind, picture.width, picture.height, 5);
+    Bytes stream = Compress(pixels, picture.width);
+    // Small streams are cut everywhere; others cut, flipped, or both.
+    bool everyCut = stream.size() < 2000;
+    int tries = everyCut ? int(stream.size()) : 150;
+    for (int i = 0; i < tries; ++i) {
+      Bytes broken = stream;
+      if (everyCut) broken.resize(size_t(i));
+      if (!everyCut && i % 3 != 1) broken.resize(random() % (broken.size() + 1));
+      if (!everyCut && i % 3 != 0 && !broken.empty())
+        for (int f = 0; f < 3; ++f) broken[random() % broken.size()] ^= uint8_t(1 << random() % 8);
+      // What the pixels held before: a pattern that no decoding writes.
+      Bytes held(pixels.size() + kGuard);
+      for (uint8_t& b : held) b = uint8_t(random());
+      Bytes fast = held, plain = held;
+      Bytes in(broken);
+      DecompressImage(fast.data(), in.data(), in.size(), int32_t(pixels.size()), picture.width);
+      PlainDecode(plain.data(), broken, pixels.size(), size_t(picture.width));
+      ASSERT_EQ(fast, plain) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tobik
