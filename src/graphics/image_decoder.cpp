@@ -231,10 +231,17 @@ struct Chunk {
 // the exact path goes on.
 void DecodeChunks(uint8_t* out, Cursor& c, const uint8_t* end, size_t count, size_t row, Overrun& overrun) {
   const size_t distances[] = {1, 2, row, row - 1, row};  // by StepSource
-  const uint8_t* word = c.word;
-  unsigned entry = c.entry, offset = 16 - c.avail;
-  size_t skip = size_t(c.in - (c.word + 2));  // literals of the word already read
-  if (c.avail == 0) word = c.in, entry = 0, offset = 0, skip = 0;
+  // Where the word to start from lies, the state its first bit began in,
+  // the bits and literals of it already read.
+  const uint8_t* word = c.in;
+  unsigned entry = 0, offset = 0;
+  size_t skip = 0;
+  if (c.avail != 0) {
+    word = c.word;
+    entry = c.entry;
+    offset = 16 - c.avail;
+    skip = size_t(c.in - (c.word + 2));
+  }
   const size_t lastPos = count - kChunkRoom;
   Chunk chunk;
   size_t pos = c.pos;

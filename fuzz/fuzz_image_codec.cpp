@@ -1,0 +1,88 @@
+// Fuzz target: any bytes as a compressed image, as pixels to compress and
+// then break, and as an LZ stream. Decoding must stay inside its buffers,
+// write a beginning of the pixels and leave the rest as it was; what it
+// writes must survive compressing and decoding again.
+//
+// Bytes 0-1: pixel count (times 16 when byte 2 has bit 0 set, at most
+// 1,000,000); bytes 3-4: row length (signed); byte 5: 0 the rest is a
+// stream, 1 the rest is pixels to compress, cut at bytes 6-7 and with the
+// bit of bytes 8-9 flipped, both counted from the stream's end.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "graphics/image_codec.h"
+#include "graphics/lz_stream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Require(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+Bytes Compress(const Bytes& pixels, int32_t row) {
+  Bytes out(tobik::CompressedImageBound(int32_t(pixels.size())));
+  size_t n = tobik::CompressImage(out.data(), pixels.data(), int32_t(pixels.size()), row);
+  Require(n <= out.size());
+  out.resize(n);
+  return out;
+}
+
+Bytes Decompress(const Bytes& stream, size_t count, int32_t row, uint8_t held) {
+  Bytes out(count, held);
+  tobik::DecompressImage(out.data(), stream.data(), stream.size(), int32_t(count), row);
+  return out;
+}
+
+// Decoded over two different fillings, the pixels written are a beginning
+// of the image, the same in both; the others keep their filling.
+void CheckDecode(const Bytes& stream, size_t count, int32_t row) {
+  Bytes a = Decompress(stream, count, row, 0x00), b = Decompress(stream, count, row, 0xFF);
+  size_t written = 0;
+  while (written < count && a[written] == b[written]) ++written;
+  for (size_t i = written; i < count; ++i) Require(a[i] == 0x00 && b[i] == 0xFF);
+  Require(Decompress(Compress(a, row), count, row, 0x5A) == a);
+}
+
+void CheckLz(const uint8_t* data, size_t size, size_t capacity) {
+  Bytes a(capacity, 0x00), b(capacity, 0xFF);
+  size_t n = tobik::DecodeLzStream(data, size, a.data(), capacity);
+  Require(n <= capacity && tobik::DecodeLzStream(data, size, b.data(), capacity) == n);
+  for (size_t i = n; i < capacity; ++i) Require(a[i] == 0x00 && b[i] == 0xFF);
+  a.resize(n);
+  Bytes stream = tobik::EncodeLzStream(a.data(), a.size());
+  Bytes again(n + 1, 0xEE);
+  Require(tobik::DecodeLzStream(stream.data(), stream.size(), again.data(), again.size()) == n);
+  again.resize(n);
+  Require(again == a);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 10) return 0;
+  size_t count = size_t(data[0] | data[1] << 8) + 1;
+  if (data[2] & 1) count = std::min<size_t>(count * 16, 1000000);
+  auto row = int32_t(int16_t(data[3] | data[4] << 8));
+  Bytes rest(data + 10, data + size);
+  if (data[5] & 1) {
+    if (rest.empty()) return 0;
+    // The pixels, repeated to the count.
+    Bytes pixels(count);
+    for (size_t i = 0; i < count; ++i) pixels[i] = rest[i % rest.size()];
+    Bytes stream = Compress(pixels, row);
+    Require(Decompress(stream, count, row, 0x5A) == pixels);
+    size_t cut = std::min<size_t>(stream.size(), size_t(data[6] | data[7] << 8));
+    stream.resize(stream.size() - cut);
+    size_t flip = size_t(data[8] | data[9] << 8);
+    if (flip / 8 < stream.size()) stream[stream.size() - 1 - flip / 8] ^= uint8_t(1 << flip % 8);
+    CheckDecode(stream, count, row);
+  } else {
+    CheckDecode(rest, count, row);
+  }
+  CheckLz(rest.data(), rest.size(), std::min<size_t>(count, 65536));
+  return 0;
+}
