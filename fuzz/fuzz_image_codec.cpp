@@ -3,10 +3,11 @@
 // write a beginning of the pixels and leave the rest as it was; what it
 // writes must survive compressing and decoding again.
 //
-// Bytes 0-1: pixel count (times 16 when byte 2 has bit 0 set, at most
-// 1,000,000); bytes 3-4: row length (signed); byte 5: 0 the rest is a
-// stream, 1 the rest is pixels to compress, cut at bytes 6-7 and with the
-// bit of bytes 8-9 flipped, both counted from the stream's end.
+// Bytes 0-1: pixel count, below 2048, or up to 1,000,000 in steps of 16
+// when byte 2 has bit 0 set; bytes 3-4: row length (signed); byte 5: 0 the
+// rest is a stream, 1 the rest is pixels to compress, cut at bytes 6-7 and
+// with the bit of bytes 8-9 flipped, both counted from the stream's end.
+// LZ output is limited to 8192 bytes, to 65536 when byte 2 has bit 1 set.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -64,8 +65,8 @@ void CheckLz(const uint8_t* data, size_t size, size_t capacity) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 10) return 0;
-  size_t count = size_t(data[0] | data[1] << 8) + 1;
-  if (data[2] & 1) count = std::min<size_t>(count * 16, 1000000);
+  size_t number = size_t(data[0] | data[1] << 8);
+  size_t count = data[2] & 1 ? std::min<size_t>(number * 16 + 1, 1000000) : number % 2048 + 1;
   auto row = int32_t(int16_t(data[3] | data[4] << 8));
   Bytes rest(data + 10, data + size);
   if (data[5] & 1) {
@@ -83,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     CheckDecode(rest, count, row);
   }
-  CheckLz(rest.data(), rest.size(), std::min<size_t>(count, 65536));
+  CheckLz(rest.data(), rest.size(), std::min<size_t>(count, data[2] & 2 ? 65536 : 8192));
   return 0;
 }

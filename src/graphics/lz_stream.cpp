@@ -147,7 +147,7 @@ struct Match {
 // Earlier positions by their first two bytes, newest first.
 class MatchFinder {
  public:
-  MatchFinder(const uint8_t* data, size_t size) : data_(data), size_(size), previous_(size) { head_.fill(-1); }
+  MatchFinder(const uint8_t* data, size_t size) : data_(data), size_(size), previous_(size), head_(65536, -1) {}
 
   void Insert(size_t pos) {
     if (pos + 1 >= size_) return;
@@ -186,7 +186,7 @@ class MatchFinder {
   const uint8_t* data_;
   size_t size_;
   std::vector<int32_t> previous_;
-  std::array<int32_t, 65536> head_;
+  std::vector<int32_t> head_;  // by the first two bytes
 };
 
 }  // namespace
