@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "graphics/image_codec.h"
@@ -87,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[5] & 1) {
     if (rest.empty()) return 0;
     // The pixels, repeated to the count.
-    Bytes pixels;
-    while (pixels.size() < count) pixels.insert(pixels.end(), rest.begin(), rest.end());
-    pixels.resize(count);
+    Bytes pixels(count);
+    size_t have = std::min(rest.size(), count);
+    std::memcpy(pixels.data(), rest.data(), have);
+    for (; have < count; have *= 2) std::memcpy(pixels.data() + have, pixels.data(), std::min(have, count - have));
     Bytes stream = Compress(pixels, row);
     Require(Decompress(stream, count, row, 0x5A) == pixels);
     size_t cut = std::min<size_t>(stream.size(), size_t(data[6] | data[7] << 8));

@@ -1,5 +1,6 @@
 // The image codec against streams written out by hand from its code
-// table, round trips of many kinds of image, and broken streams.
+// table, round trips of many kinds of image, broken streams, and the
+// decoder's fast paths against a plain reading of its rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
