@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/lz_stream.h"
+
 namespace tobik {
 
 Rgb StandardPalette[kPaletteSize];
@@ -133,6 +135,16 @@ void BuildPaletteTables() {
   BuildBitmapInfo();
   BuildColourNumbers();
   BuildShadowTable();
+}
+
+}  // namespace tobik
+
+namespace tobik {
+
+bool DecodeNearestColourTable(const uint8_t* resource, size_t size, uint8_t* table) {
+  // The header's six bytes are not part of the stream.
+  if (size < 6) return false;
+  return DecodeLzStream(resource + 6, size - 6, table, kNearestColourCells) == kNearestColourCells;
 }
 
 }  // namespace tobik

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include "graphics/lz_stream.h"
 #include "graphics/palette.h"
 
 namespace tobik {
@@ -108,6 +111,27 @@ TEST_F(Palette, ImportedColourTables) {
   EXPECT_EQ(ImportColourMap[2], 223);
   BuildImportColourMap(quads, 257, 8);
   EXPECT_EQ(ImportColourMap[2], 223);
+}
+
+}  // namespace
+}  // namespace tobik
+
+namespace tobik {
+namespace {
+
+// The table stored as a resource (a six-byte header, then the LZ stream)
+// decodes to the table the rule makes; a stream cut short does not count.
+TEST(NearestColourResource, DecodesToTheTableOfTheRule) {
+  BuildPaletteTables();
+  const uint8_t* table = NearestColours();
+  std::vector<uint8_t> stream = EncodeLzStream(table, kNearestColourCells);
+  std::vector<uint8_t> resource(6, 0);
+  resource.insert(resource.end(), stream.begin(), stream.end());
+  std::vector<uint8_t> decoded(kNearestColourCells, 0);
+  ASSERT_TRUE(DecodeNearestColourTable(resource.data(), resource.size(), decoded.data()));
+  EXPECT_EQ(std::memcmp(decoded.data(), table, kNearestColourCells), 0);
+  EXPECT_FALSE(DecodeNearestColourTable(resource.data(), resource.size() / 2, decoded.data()));
+  EXPECT_FALSE(DecodeNearestColourTable(resource.data(), 5, decoded.data()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "base/memory.h"
 #include "engine/item_listing.h"
@@ -45,6 +46,35 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   ASSERT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+}
+
+std::vector<uint8_t> ControlWordStream(const std::string& tokens) {
+  struct Word {
+    unsigned bits = 0, used = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Word> words;
+  auto bit = [&](unsigned b) {
+    if (words.empty() || words.back().used == 16) words.emplace_back();
+    words.back().bits |= b << words.back().used++;
+  };
+  std::istringstream in(tokens);
+  std::string token;
+  while (in >> token) {
+    if (token[0] == 'L' || token[0] == 'B') {
+      if (token[0] == 'L') bit(0);
+      words.back().bytes.push_back(uint8_t(std::stoi(token.substr(1))));
+    } else {
+      for (char c : token) bit(c == '1');
+    }
+  }
+  std::vector<uint8_t> stream;
+  for (const Word& w : words) {
+    stream.push_back(uint8_t(w.bits));
+    stream.push_back(uint8_t(w.bits >> 8));
+    stream.insert(stream.end(), w.bytes.begin(), w.bytes.end());
+  }
+  return stream;
 }
 
 }  // namespace tobik::test

@@ -17,5 +17,11 @@ std::string CompileListing(const std::string& text);
 int RunCommand(const std::string& command, std::string& output);
 std::string TempPath(const std::string& name);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A stream of 16-bit control words and data bytes written by hand, in the
+// order a reader takes them: groups of bits ("101"), data bytes ("B255")
+// and literals ("L7", a 0 bit and the byte). A word starts when a bit
+// comes and the last word is full; a byte goes behind the word that holds
+// the bit before it.
+std::vector<uint8_t> ControlWordStream(const std::string& tokens);
 
 }  // namespace tobik::test
