@@ -26,7 +26,10 @@ using namespace tobik;
 namespace {
 
 const char kUsage[] =
-    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n                 [--random-seed N] [--drive LETTER=FOLDER] PROGRAM [ARGUMENTS...]\n"
+    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
+    "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
+    "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
+    "                 PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
     "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
     "       tobik png PROGRAM icon|picture|sprite INDEX -o FILE.png\n"
@@ -125,6 +128,35 @@ int CmdRun(int argc, char** argv, const std::string& self) {
       options.fusion = false;
     } else if (a == "--max-ticks" && i + 1 < argc) {
       options.maxTicks = std::atoll(argv[++i]);
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      options.screenshots.push_back({-1, argv[++i]});
+    } else if (a == "--screenshot-at" && i + 1 < argc) {
+      std::string v = argv[++i];
+      size_t colon = v.find(':');
+      char* end = nullptr;
+      long long tick = colon == std::string::npos ? -1 : std::strtoll(v.c_str(), &end, 10);
+      if (colon == std::string::npos || colon == 0 || end != v.c_str() + colon || tick < 0 || colon + 1 == v.size()) {
+        std::fprintf(stderr, "tobik: --screenshot-at wants TICK:FILE.png, not %s\n", v.c_str());
+        return 2;
+      }
+      options.screenshots.push_back({tick, v.substr(colon + 1)});
+    } else if (a == "--scale" && i + 1 < argc) {
+      int scale = std::atoi(argv[++i]);
+      if (scale < 1 || scale > 16) {
+        std::fprintf(stderr, "tobik: --scale wants a whole number from 1 to 16, not %s\n", argv[i]);
+        return 2;
+      }
+      options.platform.scale = scale;
+    } else if (a == "--smooth") {
+      options.platform.smooth = true;
+    } else if (a == "--screen" && i + 1 < argc) {
+      int w = 0, h = 0;
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 160 || h < 100 || w > 10000 || h > 10000) {
+        std::fprintf(stderr, "tobik: --screen wants WIDTHxHEIGHT (160x100 to 10000x10000), not %s\n", argv[i]);
+        return 2;
+      }
+      options.platform.screenWidth = w;
+      options.platform.screenHeight = h;
     } else if (a == "--") {
       ++i;
       break;
@@ -142,8 +174,6 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   options.locate = LocateFromPath;
   for (int k = i; k < argc; ++k) options.words.push_back(argv[k]);
   options.exePath = self;
-  // No display: the headless backend is the only one there is yet.
-  options.platform.headless = true;
   StartUp(options);
 }
 
@@ -280,7 +310,6 @@ int Main(int argc, char** argv) {
     options.locate = LocatePacked;
     for (int k = 0; k < argc; ++k) options.words.push_back(argv[k]);
     options.exePath = self;
-    options.platform.headless = true;
     StartUp(options);
   }
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

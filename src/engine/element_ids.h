@@ -123,6 +123,8 @@ namespace tobik {
   X(kLower, 289, "lower") \
   X(kUpper, 290, "upper") \
   X(kFind, 291, "find") \
+  X(kStatusLine, 294, nullptr) \
+  X(kCaption, 295, nullptr) \
   X(kCharCode, 296, "char_code") \
   X(kChar, 297, "char") \
   X(kColor, 301, "color") \
@@ -205,6 +207,7 @@ namespace tobik {
   X(kDeg360, 633, nullptr) \
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
+  X(kFullScreen, 638, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \
   X(kSpriteSame, 645, nullptr) \
@@ -238,11 +241,14 @@ namespace tobik {
   X(kNewMap, 746, nullptr) \
   X(kFileAlias, 751, nullptr) \
   X(kMaskPicture, 765, nullptr) \
+  X(kCloseRequested, 771, nullptr) \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \
   X(kD3dViewY, 791, "d3d_view_y") \
   X(kD3dViewW, 792, "d3d_view_w") \
   X(kD3dViewH, 793, "d3d_view_h") \
+  X(kDisplayMode, 794, nullptr) \
+  X(kFieldBesideControls, 795, nullptr) \
   X(kD3dSolid, 797, "d3d_solid") \
   X(kD3dLighting, 798, "d3d_lighting") \
   X(kD3dSmooth, 799, "d3d_smooth") \
@@ -306,6 +312,7 @@ namespace tobik {
   X(kD3dRotary, 882, "d3d_rotary") \
   X(kD3dTerrainMap, 883, "d3d_terrain_map") \
   X(kD3dAmbient, 884, "d3d_ambient") \
+  X(kForeground, 885, nullptr) \
   X(kD3dLength, 886, "d3d_length") \
   X(kD3dAngle, 887, "d3d_angle") \
   X(kRoleX, 888, nullptr) \

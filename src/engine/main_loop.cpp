@@ -17,6 +17,10 @@ namespace {
 constexpr int kMaxTickSteps = 16;
 void (*tickSteps[kMaxTickSteps])();
 int tickStepCount = 0;
+void (*refreshStep)() = nullptr;
+constexpr int kMaxEventHandlers = 8;
+void (*eventHandlers[kMaxEventHandlers])(const PlatformEvent&);
+int eventHandlerCount = 0;
 
 }  // namespace
 
@@ -26,7 +30,18 @@ void AddTickStep(void (*step)()) {
   if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = step;
 }
 
-void RefreshDisplay() { RefreshCountdown = kRefreshTicks; }
+void SetRefreshStep(void (*step)()) { refreshStep = step; }
+
+void AddEventHandler(void (*handler)(const PlatformEvent&)) {
+  for (int i = 0; i < eventHandlerCount; ++i)
+    if (eventHandlers[i] == handler) return;
+  if (eventHandlerCount < kMaxEventHandlers) eventHandlers[eventHandlerCount++] = handler;
+}
+
+void RefreshDisplay() {
+  RefreshCountdown = kRefreshTicks;
+  if (refreshStep) refreshStep();
+}
 
 void Tick() {
   ++TickCount;
@@ -42,8 +57,14 @@ void PumpMessages(bool wait) {
     RefreshDisplay();
   }
   for (;;) {
-    Message m = PlatformNextMessage(wait);
+    PlatformEvent event;
+    Message m = PlatformNextMessage(wait, &event);
     if (m == Message::None) break;
+    if (m == Message::Event) {
+      for (int i = 0; i < eventHandlerCount; ++i) eventHandlers[i](event);
+      if (StopFlags) return;
+      continue;
+    }
     if (m == Message::Quit) {
       StopFlags |= kStopEnd;
       return;

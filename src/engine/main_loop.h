@@ -22,6 +22,13 @@ extern int64_t MaxTicks;   // post the quit message after this many (0: never)
 // ...), run in the order added.
 void AddTickStep(void (*step)());
 
+// The display refresh (the field's redraw), run by RefreshDisplay.
+void SetRefreshStep(void (*step)());
+// Handlers of the events the pump takes from the queue (window, keys,
+// mouse, joysticks), each seeing every event, in the order added.
+struct PlatformEvent;
+void AddEventHandler(void (*handler)(const PlatformEvent& event));
+
 void PumpMessages(bool wait);
 void WaitTicks(int32_t count);
 void Tick();

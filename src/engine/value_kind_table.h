@@ -38,6 +38,8 @@ template <class V, Kind K, class Slot = V>
 struct ValueKindTable {
   // Global variables at fixed places, the locals of running calls at the end.
   static inline MemArray<Slot, 1024> values;
+  // Told of every assignment to an entry (the playing field's map).
+  static inline void (*assigned)(int32_t entry) = nullptr;
 
   template <Form F>
   static void Read(V& out) {
@@ -60,7 +62,10 @@ struct ValueKindTable {
     if constexpr (!std::is_same_v<Slot, V>)
       if (i >= 0) v = values[i];
     RunValue(v);
-    if (i >= 0) values[i] = v;
+    if (i >= 0) {
+      values[i] = v;
+      if (assigned) assigned(i);
+    }
     if (l) UseListIndex(*l);
   }
 

@@ -218,4 +218,19 @@ bool EncodeIndexedPng(const uint8_t* indices, int32_t width, int32_t height, boo
   return true;
 }
 
+bool EncodeRgbPng(const uint8_t* rgb, int32_t width, int32_t height, std::vector<uint8_t>& png) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = uint32_t(width);
+  image.height = uint32_t(height);
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_get_memory_size(image, bytes, 0, rgb, width * 3, nullptr)) return false;
+  png.resize(bytes);
+  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, rgb, width * 3, nullptr)) return false;
+  png.resize(bytes);
+  return true;
+}
+
 }  // namespace tobik

@@ -33,4 +33,7 @@ std::vector<uint8_t> PaletteIndicesOf(const RgbaImage& image);
 bool EncodeIndexedPng(const uint8_t* indices, int32_t width, int32_t height, bool transparentZero,
                       std::vector<uint8_t>& png);
 
+// An 8-bit RGB PNG, top row first.
+bool EncodeRgbPng(const uint8_t* rgb, int32_t width, int32_t height, std::vector<uint8_t>& png);
+
 }  // namespace tobik

@@ -2,6 +2,7 @@
 
 #include "audio/audio_module.h"
 #include "engine/engine_module.h"
+#include "field/field_module.h"
 #include "graphics/graphics_module.h"
 #include "platform/platform.h"
 #include "system/system_module.h"
@@ -18,6 +19,7 @@ void RegisterAllModules() {
   RegisterAudioModule();
   RegisterSystemModule();
   RegisterGraphicsModule();
+  RegisterFieldModule();
   RegisterUiModule();
 }
 
@@ -26,6 +28,7 @@ void ShutDownModules() {
   // console, window, mixer, timer, brushes, serial ports, fonts: each
   // module's part takes its place here as it arrives.
   ShutDownSystemModule();
+  ShutDownFieldModule();
   ShutDownUiModule();
   PlatformDestroyMainWindow();
   PlatformStopTimer();

@@ -15,6 +15,7 @@
 #include "engine/fusion.h"
 #include "engine/loader.h"
 #include "engine/main_loop.h"
+#include "field/main_window.h"
 #include "host/modules.h"
 #include "system/file_names.h"
 
@@ -101,7 +102,11 @@ bool PrepareProgram(std::string& error) {
 }
 
 void RunPreparedProgram(const StartOptions& options) {
-  if (!PlatformCreateMainWindow()) Exit(kExitNoWindow);
+  SetScreenshots(options.screenshots);
+  if (!CreateMainWindow()) {
+    std::fprintf(stderr, "tobik: no window can be opened for the program\n");
+    Exit(kExitNoWindow);
+  }
   MaxTicks = options.maxTicks;
   PlatformStartTimer(kTimerInterval_ms);
   RunProgramEntry();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "field/screenshots.h"
 #include "platform/platform.h"
 
 namespace tobik {
@@ -26,6 +27,7 @@ struct StartOptions {
   bool randomSeedGiven = false;  // else the seed comes from the local time
   uint32_t randomSeed = 0;
   bool fusion = true;  // fused executors (superinstructions)
+  std::vector<ScreenshotRequest> screenshots;  // --screenshot, --screenshot-at
 };
 
 // The program file, owned for the whole run: values made from its records

@@ -28,7 +28,7 @@ struct PlatformBackend {
   int32_t (*statusBarHeight)();
   // Carries out what changed in the shared window state (WindowChange bits).
   void (*applyWindow)(uint32_t changes);
-  void (*present)(const uint8_t* indices, int32_t width, int32_t height, const PlatformRect& place);
+  void (*present)(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y);
 };
 
 enum WindowChange : uint32_t {
@@ -46,6 +46,8 @@ enum WindowChange : uint32_t {
 // The window state both sides share: the runtime's requests go in through
 // the Platform... setters, the user's changes through the backend.
 PlatformWindowState& SharedWindow();
+// The palette's colours as 0xFFRRGGBB.
+const uint32_t* PaletteColours();
 // The runtime's rule for the client size while the user drags the border.
 void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight);
 

@@ -107,6 +107,7 @@ bool PlatformInit(const PlatformOptions& o) {
 }
 
 const PlatformBackend* ActiveBackend() { return backend; }
+const PlatformOptions& PlatformOptionsInUse() { return options; }
 
 void PlatformTerm() { backend->term(); }
 bool PlatformCreateMainWindow() { return backend->createMainWindow(); }
@@ -118,7 +119,10 @@ void PlatformShowFatalMessage(const std::string& caption, const std::string& tex
   (backend ? backend : HeadlessBackend())->showFatalMessage(caption, text);
 }
 
-void PlatformSetConsoleMode(bool on) { backend->setConsoleMode(on); }
+void PlatformSetConsoleMode(bool on) {
+  SharedWindow().console = on;
+  backend->setConsoleMode(on);
+}
 
 void PlatformConsoleWrite(ConsoleStream stream, std::string_view utf8) {
   std::FILE* f = stream == ConsoleStream::Output ? stdout : stderr;

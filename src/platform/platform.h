@@ -27,6 +27,7 @@ struct PlatformOptions {
 constexpr int32_t kVirtualPeek_ms = 1;
 
 bool PlatformInit(const PlatformOptions& options);
+const PlatformOptions& PlatformOptionsInUse();
 void PlatformTerm();
 
 // False when no main window can be made (the runtime then exits with 252).

@@ -10,6 +10,7 @@ const PlatformBackend* ActiveBackend();
 namespace {
 
 PlatformWindowState window;
+uint32_t palette[256];
 void (*sizingHook)(int32_t&, int32_t&) = nullptr;
 
 void Apply(uint32_t changes) {
@@ -19,6 +20,12 @@ void Apply(uint32_t changes) {
 }  // namespace
 
 PlatformWindowState& SharedWindow() { return window; }
+
+const uint32_t* PaletteColours() { return palette; }
+
+void PlatformSetPalette(const uint32_t rgb[256]) {
+  for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u | rgb[i];
+}
 
 void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight) {
   if (sizingHook) sizingHook(clientWidth, clientHeight);
@@ -61,7 +68,8 @@ void PlatformPlaceWindow(const PlatformRect& outer) {
 }
 
 void PlatformShowWindow(bool show) {
-  window.visible = show;
+  // In console mode the window stays hidden until the mode ends.
+  window.visible = show && !window.console;
   if (show) window.focused = true;
   Apply(kChangeShow);
 }
@@ -87,8 +95,9 @@ void PlatformSetForeground(bool front) {
 
 void PlatformSetSizingHook(void (*snap)(int32_t&, int32_t&)) { sizingHook = snap; }
 
-void PlatformPresentField(const uint8_t* indices, int32_t width, int32_t height, const PlatformRect& place) {
-  ActiveBackend()->present(indices, width, height, place);
+void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
+                          int32_t y) {
+  ActiveBackend()->present(indices, stride, width, height, x, y);
 }
 
 }  // namespace tobik

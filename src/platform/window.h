@@ -31,6 +31,7 @@ int32_t PlatformStatusBarHeight();
 struct PlatformWindowState {
   bool created = false, visible = false, minimised = false, maximised = false, focused = false;
   bool fullScreen = false, statusBarShown = false, foreground = false;
+  bool console = false;  // the program talks through the console; the window is hidden
   PlatformRect outer;             // screen pixels
   int32_t clientWidth = 0, clientHeight = 0;  // without the status bar
   int32_t fullScreenWidth = 0, fullScreenHeight = 0;  // the logical screen
@@ -57,9 +58,13 @@ void PlatformSetForeground(bool front);
 // wants instead of the one asked for.
 void PlatformSetSizingHook(void (*snap)(int32_t& clientWidth, int32_t& clientHeight));
 
-// The field image: palette indices, width x height, rows bottom first,
-// placed in the client area at `place` (client pixels); the rest of the
-// client area is black.
-void PlatformPresentField(const uint8_t* indices, int32_t width, int32_t height, const PlatformRect& place);
+// The 256 colours of palette indices, 0xRRGGBB, for what is shown.
+void PlatformSetPalette(const uint32_t rgb[256]);
+
+// The field image: width x height palette indices, rows of `stride` bytes
+// bottom first, with its top left corner at (x, y) of the client area; the
+// rest of the client area is black.
+void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
+                          int32_t y);
 
 }  // namespace tobik

@@ -1,0 +1,41 @@
+#include "field/field_module.h"
+
+#include "engine/main_loop.h"
+#include "engine/value_kind_table.h"
+#include "field/field_state.h"
+#include "field/main_window.h"
+#include "field/screenshots.h"
+#include "graphics/map_value.h"
+
+namespace tobik {
+
+void RegisterWindowElements();
+
+namespace {
+
+using MapTable = ValueKindTable<Map, Kind::Map>;
+
+// The first global map is the field: a new one is made unique, drawn
+// whole, and changes the window when its size changed.
+void MapAssigned(int32_t entry) {
+  if (entry != 0) return;
+  MapTable::values[0].MakeUnique();
+  bool resized =
+      MapTable::values[0].Width() != Field.squaresWide || MapTable::values[0].Height() != Field.squaresHigh;
+  FieldMapChanged();
+  MarkAllDirty();
+  if (resized) FieldSizeChanged();
+}
+
+}  // namespace
+
+void RegisterFieldModule() {
+  RegisterWindowElements();
+  SetRefreshStep(RedrawField);
+  AddEventHandler(HandleWindowEvent);
+  MapTable::assigned = MapAssigned;
+}
+
+void ShutDownFieldModule() { TakeFinalScreenshots(); }
+
+}  // namespace tobik

@@ -1,0 +1,80 @@
+#include "field/screenshots.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/main_loop.h"
+#include "field/field_state.h"
+#include "graphics/image_files.h"
+#include "graphics/palette.h"
+#include "platform/platform_files.h"
+
+namespace tobik {
+
+namespace {
+
+std::vector<ScreenshotRequest> pending;
+
+void Take(const ScreenshotRequest& r) {
+  std::string error;
+  if (!WriteFieldPng(r.path, error)) std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
+}
+
+// Ticks are counted when they begin: the one that just began ends the
+// tick before it.
+void ScreenshotStep() {
+  for (size_t i = 0; i < pending.size();) {
+    if (pending[i].tick >= 0 && pending[i].tick == TickCount - 1) {
+      Take(pending[i]);
+      pending.erase(pending.begin() + long(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
+void SetScreenshots(std::vector<ScreenshotRequest> requests) {
+  pending = std::move(requests);
+  std::stable_sort(pending.begin(), pending.end(),
+                   [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.tick < b.tick; });
+  if (!pending.empty()) AddTickStep(ScreenshotStep);
+}
+
+void TakeFinalScreenshots() {
+  for (const ScreenshotRequest& r : pending) {
+    // The tick that is running when the program ends has ended with it.
+    if (r.tick < 0 || r.tick == TickCount) Take(r);
+    else std::fprintf(stderr, "tobik: no screenshot at tick %lld: the program ended at tick %lld\n",
+                      static_cast<long long>(r.tick), static_cast<long long>(TickCount));
+  }
+  pending.clear();
+}
+
+bool WriteFieldPng(const std::string& path, std::string& error) {
+  ComposeField();
+  const FieldState& f = Field;
+  if (f.width <= 0 || f.height <= 0) {
+    error = "the program has no field";
+    return false;
+  }
+  std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
+  uint8_t* out = rgb.data();
+  for (int32_t y = f.height - 1; y >= 0; --y) {
+    const uint8_t* row = &f.composite[size_t(y) * size_t(f.width)];
+    for (int32_t x = 0; x < f.width; ++x) {
+      const Rgb& c = StandardPalette[row[x]];
+      *out++ = c.r, *out++ = c.g, *out++ = c.b;
+    }
+  }
+  std::vector<uint8_t> png;
+  if (!EncodeRgbPng(rgb.data(), f.width, f.height, png)) {
+    error = "cannot encode the image";
+    return false;
+  }
+  return PlatformReplaceFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false,
+                             error);
+}
+
+}  // namespace tobik

@@ -1,0 +1,23 @@
+// Screenshots of the playing field: its image at scale 1 as the palette's
+// colours, at the end of given ticks and when the program ends. The same
+// in every backend, so that they are exact test fixtures.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tobik {
+
+struct ScreenshotRequest {
+  int64_t tick = -1;  // -1: when the program ends
+  std::string path;
+};
+
+void SetScreenshots(std::vector<ScreenshotRequest> requests);
+// Whatever is due when the program ends; a request for a tick that never
+// came is reported on standard error.
+void TakeFinalScreenshots();
+// The field as an RGB PNG; false with the reason.
+bool WriteFieldPng(const std::string& path, std::string& error);
+
+}  // namespace tobik

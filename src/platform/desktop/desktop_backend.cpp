@@ -1,0 +1,221 @@
+// The desktop backend: Qt 6 widgets. The runtime's pump drives Qt's event
+// loop (events are taken when the program looks at its messages, and
+// waits block in Qt until an event or the deadline); the tick stays the
+// runtime's own timer.
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/desktop/desktop_window.h"
+#include "platform/desktop/display_probe.h"
+#include "platform/platform_images.h"
+
+namespace tobik {
+
+namespace {
+
+int argc = 1;
+char argv0[] = "tobik";
+char* argv[] = {argv0, nullptr};
+
+std::unique_ptr<QApplication> app;
+DesktopWindow* window = nullptr;
+bool woken = false;  // an event arrived while waiting
+bool smooth = false;
+
+// Qt's own remarks (missing session settings, what a platform plugin
+// cannot do) are not the program's; TOBIK_QT_MESSAGES=1 shows them.
+void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  static const bool show = [] {
+    const char* v = std::getenv("TOBIK_QT_MESSAGES");
+    return v && *v && *v != '0';
+  }();
+  if (show || type == QtFatalMsg) std::fprintf(stderr, "qt: %s\n", text.toLocal8Bit().constData());
+}
+
+bool Init(const PlatformOptions& o) {
+  if (!DisplayReachable()) return false;
+  qInstallMessageHandler(QtMessages);
+  app = std::make_unique<QApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  smooth = o.smooth;
+  return true;
+}
+
+void Term() {
+  delete window;
+  window = nullptr;
+  SharedWindow() = PlatformWindowState();
+  app.reset();
+}
+
+bool CreateMainWindow() {
+  window = new DesktopWindow();
+  window->Field()->SetSmooth(smooth);
+  SharedWindow().created = true;
+  return true;
+}
+
+void DestroyMainWindow() {
+  delete window;
+  window = nullptr;
+  SharedWindow() = PlatformWindowState();
+}
+
+void ShowFatalMessage(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  if (app) QMessageBox::critical(window, QString::fromUtf8(caption.c_str()), QString::fromUtf8(text.c_str()));
+}
+
+void SetConsoleMode(bool on) {
+  if (!window) return;
+  if (on) window->hide();
+  else if (SharedWindow().visible) window->show();
+}
+
+void Poll() {
+  if (app) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitUntil(int64_t when_ms) {
+  woken = false;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  while (!woken) {
+    int64_t left = when_ms - MonotonicNow_ms();
+    if (left <= 0) return;
+    deadline.start(int(left));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+}
+
+PlatformScreen Screen() {
+  PlatformScreen s;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect all = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  QRect available = screen ? screen->availableGeometry() : all;
+  s.width = all.width();
+  s.height = all.height();
+  s.bitsPerPixel = screen ? screen->depth() : 32;
+  s.maxClientWidth = available.width();
+  s.maxClientHeight = available.height();
+  return s;
+}
+
+PlatformFrame Frame() {
+  if (!window || !window->isVisible()) return {};
+  QRect outer = window->frameGeometry(), inner = window->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+int32_t StatusBarHeight() { return window ? window->statusBar()->sizeHint().height() : 0; }
+
+QCursor CursorOf(int32_t handle) {
+  const PlatformImage* image = PlatformImageOf(handle);
+  if (!image || image->kind != PlatformImageKind::Cursor) return QCursor(Qt::ArrowCursor);
+  // Windows' AND and XOR planes as Qt's bitmap and mask: the mask is where
+  // the screen does not show through, the bitmap black or inverted.
+  uint8_t bits[128], mask[128];
+  for (int i = 0; i < 128; ++i) {
+    uint8_t a = image->andPlane[size_t(i)], x = image->xorPlane[size_t(i)];
+    bits[i] = uint8_t(~(a ^ x));
+    mask[i] = uint8_t(~a);
+  }
+  QBitmap b = QBitmap::fromData(QSize(32, 32), bits, QImage::Format_Mono);
+  QBitmap m = QBitmap::fromData(QSize(32, 32), mask, QImage::Format_Mono);
+  return QCursor(b, m, image->hotX, image->hotY);
+}
+
+QIcon IconOf(int32_t handle) {
+  const PlatformImage* image = PlatformImageOf(handle);
+  if (!image || image->kind != PlatformImageKind::WindowIcon) return QIcon();
+  QImage q(reinterpret_cast<const uchar*>(image->argb.data()), image->width, image->height, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(q.copy()));
+}
+
+void ApplyWindow(uint32_t changes) {
+  if (!window) return;
+  const PlatformWindowState& w = SharedWindow();
+  window->applying = true;
+  if (changes & kChangeTitle) window->setWindowTitle(QString::fromUtf8(w.title.c_str()));
+  if (changes & kChangeIcon) window->setWindowIcon(IconOf(w.icon));
+  if (changes & kChangeStatusBar) {
+    window->statusBar()->showMessage(QString::fromUtf8(w.statusText.c_str()));
+    window->statusBar()->setVisible(w.statusBarShown);
+  }
+  if (changes & kChangeCursor) window->Field()->setCursor(CursorOf(w.cursor));
+  if (changes & kChangePlace && !w.fullScreen) {
+    PlatformFrame f = Frame();
+    window->requestedSize = QSize(w.outer.width - f.left - f.right, w.outer.height - f.top - f.bottom);
+    window->resize(window->requestedSize);
+    window->move(w.outer.x, w.outer.y);
+  }
+  if (changes & kChangeShow) {
+    if (w.visible) {
+      window->show();
+      window->activateWindow();
+      window->Field()->setFocus();
+    } else {
+      window->hide();
+    }
+  }
+  if (changes & kChangeFullScreen) {
+    if (w.fullScreen) {
+      window->statusBar()->hide();
+      window->Field()->SetLogicalScreen(w.fullScreenWidth, w.fullScreenHeight);
+      window->showFullScreen();
+    } else {
+      window->Field()->SetLogicalScreen(0, 0);
+      if (window->isFullScreen()) window->showNormal();
+    }
+  }
+  if (changes & kChangeMinimise) {
+    if (w.minimised) window->showMinimized();
+    else if (window->isMinimized()) window->showNormal();
+  }
+  if (changes & kChangeForeground) {
+    if (w.foreground) {
+      window->raise();
+      window->activateWindow();
+    } else {
+      window->lower();
+    }
+  }
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  window->applying = false;
+  // What the window system made of a shown window is the state from now
+  // on; a hidden one has not been laid out yet.
+  if (window->isVisible()) {
+    SharedWindow().clientWidth = window->Field()->width();
+    SharedWindow().clientHeight = window->Field()->height();
+  }
+}
+
+void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y) {
+  if (window) window->Field()->SetImage(indices, stride, width, height, x, y);
+}
+
+const PlatformBackend kDesktop = {"desktop", Init,   Term,          CreateMainWindow, DestroyMainWindow,
+                                  ShowFatalMessage, SetConsoleMode, WaitUntil,   Poll,  Screen,
+                                  Frame,     StatusBarHeight, ApplyWindow, Present};
+
+}  // namespace
+
+void PostWindowEvent(const PlatformEvent& event) {
+  PlatformPostEvent(event);
+  woken = true;
+}
+
+const PlatformBackend* DesktopBackend() { return &kDesktop; }
+
+}  // namespace tobik

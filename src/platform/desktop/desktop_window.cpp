@@ -1,0 +1,113 @@
+#include "platform/desktop/desktop_window.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+
+
+namespace tobik {
+
+FieldView::FieldView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void FieldView::SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
+                         int32_t y) {
+  if (image_.width() != width || image_.height() != height) image_ = QImage(width, height, QImage::Format_RGB32);
+  const uint32_t* colours = PaletteColours();
+  // Rows come bottom first.
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* in = indices + size_t(height - 1 - row) * size_t(stride);
+    auto* out = reinterpret_cast<uint32_t*>(image_.scanLine(row));
+    for (int32_t col = 0; col < width; ++col) out[col] = colours[in[col]];
+  }
+  x_ = x, y_ = y;
+  update();
+}
+
+void FieldView::SetLogicalScreen(int32_t width, int32_t height) {
+  logicalWidth_ = width, logicalHeight_ = height;
+  update();
+}
+
+void FieldView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth_);
+  if (logicalWidth_ > 0 && logicalHeight_ > 0) {
+    // A display mode: the logical screen scaled to fit, black bars beside.
+    double k = std::min(double(width()) / logicalWidth_, double(height()) / logicalHeight_);
+    p.translate((width() - logicalWidth_ * k) / 2, (height() - logicalHeight_ * k) / 2);
+    p.scale(k, k);
+    p.setClipRect(0, 0, logicalWidth_, logicalHeight_);
+  }
+  // In logical pixels; the device pixel ratio scales it, by whole pixels
+  // unless smooth drawing was asked for.
+  if (!image_.isNull()) p.drawImage(QPoint(x_, y_), image_);
+}
+
+void FieldView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  auto* window = static_cast<DesktopWindow*>(this->window());
+  PlatformWindowState& w = SharedWindow();
+  if (!window->isVisible()) return;
+  w.clientWidth = event->size().width();
+  w.clientHeight = event->size().height();
+  PostWindowEvent({EventKind::Resized, w.clientWidth, w.clientHeight, 0});
+  bool ours = window->applying || window->size() == window->requestedSize;
+  if (ours || w.fullScreen || window->isMaximized() || window->isMinimized()) return;
+  // The user's size: the runtime snaps it to its field's scale, once for
+  // each size the window system proposes.
+  int32_t cw = w.clientWidth, ch = w.clientHeight;
+  SnapClientSize(cw, ch);
+  if (cw == w.clientWidth && ch == w.clientHeight) return;
+  QSize target = window->size() - event->size() + QSize(cw, ch);
+  if (target == window->lastSnapped) return;
+  window->lastSnapped = target;
+  QTimer::singleShot(0, window, [window, target] {
+    window->requestedSize = target;
+    window->resize(target);
+  });
+}
+
+DesktopWindow::DesktopWindow() : field_(new FieldView(this)) {
+  setCentralWidget(field_);
+  statusBar()->setSizeGripEnabled(true);
+  statusBar()->hide();
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void DesktopWindow::closeEvent(QCloseEvent* event) {
+  // The runtime decides: a closable window ends the program.
+  event->ignore();
+  PostWindowEvent({EventKind::Close, 0, 0, 0});
+}
+
+void DesktopWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    PlatformWindowState& w = SharedWindow();
+    bool minimised = isMinimized();
+    w.maximised = isMaximized();
+    if (minimised != w.minimised) {
+      w.minimised = minimised;
+      if (!applying) PostWindowEvent({EventKind::Minimised, minimised ? 1 : 0, 0, 0});
+    }
+  }
+}
+
+bool DesktopWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    bool active = event->type() == QEvent::WindowActivate;
+    SharedWindow().focused = active;
+    PostWindowEvent({EventKind::Focus, active ? 1 : 0, 0, 0});
+    PostWindowEvent({EventKind::Activated, active ? 1 : 0, 0, 0});
+  }
+  return QMainWindow::event(event);
+}
+
+}  // namespace tobik

@@ -1,0 +1,57 @@
+// The main window on the desktop: a Qt main window whose central widget
+// shows the field image, with a real status bar. It reports what the user
+// does as platform events and carries out the runtime's requests.
+#pragma once
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace tobik {
+
+class FieldView final : public QWidget {
+ public:
+  explicit FieldView(QWidget* parent);
+  // The field image at (x, y) of the client area, as 32-bit colours.
+  void SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y);
+  // Full screen shows a logical screen of this size scaled to fit with
+  // its aspect kept; 0 shows the client area as it is.
+  void SetLogicalScreen(int32_t width, int32_t height);
+  void SetSmooth(bool smooth) { smooth_ = smooth; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QImage image_;
+  int32_t x_ = 0, y_ = 0;
+  int32_t logicalWidth_ = 0, logicalHeight_ = 0;
+  bool smooth_ = false;
+};
+
+class DesktopWindow final : public QMainWindow {
+ public:
+  DesktopWindow();
+  FieldView* Field() { return field_; }
+  // The runtime's own changes, which are not the user's: while it makes
+  // them, and the size it asked for when the window system answers later.
+  bool applying = false;
+  QSize requestedSize;
+  QSize lastSnapped;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  FieldView* field_;
+};
+
+// An event from the window, for the runtime's queue; wakes a wait.
+void PostWindowEvent(const PlatformEvent& event);
+
+}  // namespace tobik
