@@ -173,10 +173,15 @@ void ApplyWindow(uint32_t changes) {
     if (w.fullScreen) {
       window->statusBar()->hide();
       window->Field()->SetLogicalScreen(w.fullScreenWidth, w.fullScreenHeight);
-      window->showFullScreen();
+      if (SharedWindow().console) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+      else window->showFullScreen();
+      // Without a window manager to honour the request, the window covers
+      // the screen by itself.
+      if (QScreen* screen = window->screen()) window->setGeometry(screen->geometry());
     } else {
       window->Field()->SetLogicalScreen(0, 0);
-      if (window->isFullScreen()) window->showNormal();
+      // Not showNormal(): a window hidden for the console stays hidden.
+      if (window->isFullScreen()) window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
     }
   }
   if (changes & kChangeMinimise) {
