@@ -7,6 +7,7 @@
 #include "engine/calls.h"
 #include "engine/fusion.h"
 #include "engine/kind_ops.h"
+#include "engine/variables.h"
 
 namespace tobik {
 
@@ -35,6 +36,8 @@ bool CompileElement(Kind kind, int32_t index) {
   const ProgItem& item = Code()[size_t(index)];
   if (item.refSection == kSecGlobal || item.refSection == kSecLocal) {
     if (item.elementId == kFunction) return CompileCall(kind, index);
+    const ElementRow* row = FindElement(item.elementId, kind);
+    if (row && row->shape == Shape::Reference) return CompilePlain(kind, index, *row);
     return CompileVariableHook && CompileVariableHook(kind, index);
   }
   const ElementRow* row = FindElement(item.elementId, kind);
@@ -66,6 +69,21 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
       return true;
     case Shape::Operand:
       return EmitWithOperand(row.operands[0].kind, index, row.fn);
+    case Shape::Reference: {
+      // The variable the item refers to, then the operands as positional.
+      Form form;
+      int32_t param, data;
+      if (row.operands.empty() || !ResolveVariable(index, row.operands[0].kind, form, param, data)) return false;
+      EmitItem(row.forms[int(form)], param, data);
+      size_t k = 1;
+      ForEachChild(index, [&](int32_t c) {
+        if (k >= row.operands.size() || Code()[size_t(c)].IsOff()) return;
+        const Operand& op = row.operands[k++];
+        if (!CompileAs(op.kind, c)) EmitDefault(op.kind, op.fallback);
+      });
+      for (; k < row.operands.size(); ++k) EmitDefault(row.operands[k].kind, row.operands[k].fallback);
+      return true;
+    }
     case Shape::Positional: {
       EmitItem(row.fn);
       size_t k = 0;

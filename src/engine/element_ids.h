@@ -63,13 +63,29 @@ namespace tobik {
   X(kIparam, 53, "iparam") \
   X(kOparam, 54, "oparam") \
   X(kList, 56, nullptr) \
+  X(kSprite1Forward, 58, nullptr) \
+  X(kSprite1Left, 59, nullptr) \
+  X(kSprite1Right, 60, nullptr) \
+  X(kSprite1Around, 61, nullptr) \
   X(kLogicalVariable, 63, nullptr) \
   X(kTextConstant, 64, nullptr) \
   X(kTrue, 65, nullptr) \
   X(kFalse, 66, nullptr) \
+  X(kSprite2Forward, 68, nullptr) \
+  X(kSprite2Left, 69, nullptr) \
+  X(kSprite2Right, 70, nullptr) \
+  X(kSprite2Around, 71, nullptr) \
+  X(kSprite1Visible, 72, nullptr) \
   X(kReturn, 73, "return") \
+  X(kSprite2Visible, 74, nullptr) \
   X(kSprite1FrontIcon, 76, nullptr) \
+  X(kSprite1Angle, 77, nullptr) \
+  X(kSprite1X, 78, nullptr) \
+  X(kSprite1Y, 79, nullptr) \
   X(kSprite2FrontIcon, 80, nullptr) \
+  X(kSprite2Angle, 81, nullptr) \
+  X(kSprite2X, 82, nullptr) \
+  X(kSprite2Y, 83, nullptr) \
   X(kMod, 89, "mod") \
   X(kSin, 90, "sin") \
   X(kCos, 91, "cos") \
@@ -109,9 +125,30 @@ namespace tobik {
   X(kRepeat, 247, "repeat") \
   X(kRepeatCount, 248, "repeat_count") \
   X(kEmptyIcon, 249, nullptr) \
+  X(kSpriteX, 250, nullptr) \
+  X(kSpriteY, 251, nullptr) \
+  X(kSpriteAngle, 252, nullptr) \
+  X(kSpriteMoving, 253, nullptr) \
+  X(kSpriteVisible, 254, nullptr) \
   X(kListSize, 255, "list_size") \
   X(kListIndex, 256, "list_index") \
   X(kListStep, 257, "list_step") \
+  X(kSquare1Number1, 260, nullptr) \
+  X(kSquare2Number1, 261, nullptr) \
+  X(kSquare1Number2, 262, nullptr) \
+  X(kSquare2Number2, 263, nullptr) \
+  X(kSquare1Number3, 264, nullptr) \
+  X(kSquare2Number3, 265, nullptr) \
+  X(kSquare1Flag1, 266, nullptr) \
+  X(kSquare2Flag1, 267, nullptr) \
+  X(kSquare1Flag2, 268, nullptr) \
+  X(kSquare2Flag2, 269, nullptr) \
+  X(kSquare1Flag3, 270, nullptr) \
+  X(kSquare2Flag3, 271, nullptr) \
+  X(kSquare1Flag4, 272, nullptr) \
+  X(kSquare2Flag4, 273, nullptr) \
+  X(kSquare1Flag5, 274, nullptr) \
+  X(kSquare2Flag5, 275, nullptr) \
   X(kLeft, 277, "left") \
   X(kRight, 279, "right") \
   X(kMid, 281, "mid") \
@@ -137,6 +174,7 @@ namespace tobik {
   X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \
   X(kColourFromComponents, 417, nullptr) \
+  X(kPointColour, 421, nullptr) \
   X(kSquare, 424, nullptr) \
   X(kInputFile, 448, "input_file") \
   X(kOutputFile, 449, "output_file") \
@@ -196,6 +234,12 @@ namespace tobik {
   X(kSquareFlag4, 561, nullptr) \
   X(kSquareFlag5, 562, nullptr) \
   X(kCopyMapRect, 563, nullptr) \
+  X(kShiftSpritesX, 570, nullptr) \
+  X(kShiftSpritesY, 571, nullptr) \
+  X(kClipLeft, 572, nullptr) \
+  X(kClipBottom, 573, nullptr) \
+  X(kClipRight, 574, nullptr) \
+  X(kClipTop, 575, nullptr) \
   X(kConsole, 576, "console") \
   X(kPrint, 577, "print") \
   X(kReadLine, 578, "read_line") \
@@ -207,6 +251,8 @@ namespace tobik {
   X(kDeg360, 633, nullptr) \
   X(kOnePixel, 634, nullptr) \
   X(kMinusOne, 635, nullptr) \
+  X(kSpritePhase, 636, nullptr) \
+  X(kSpriteIndicator, 637, nullptr) \
   X(kFullScreen, 638, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \

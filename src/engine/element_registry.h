@@ -18,6 +18,11 @@ enum class Shape : uint8_t {
   Nary,        // every child is an operand (CompileBlock)
   Constant,    // a number constant item of the row's value
   Custom,      // the row's compile hook emits everything
+  // The item refers to a variable of the kind of the first operand (a
+  // sprite whose property the element reads or sets): `forms` holds the
+  // executor for each form of variable; the other operands are children
+  // in order, as Positional.
+  Reference,
 };
 
 struct Operand {
@@ -41,6 +46,9 @@ struct ElementRow {
   const char* meaning = "";
   // Nary with two simple operands: the fused executor for their kinds.
   AnyFn (*fuse)(uint8_t a, uint8_t b) = nullptr;
+  // Reference: the executors for the global, global list, local and local
+  // list forms.
+  const AnyFn* forms = nullptr;
 };
 
 void RegisterElements(std::span<const ElementRow> rows);

@@ -40,6 +40,11 @@ struct ValueKindTable {
   static inline MemArray<Slot, 1024> values;
   // Told of every assignment to an entry (the playing field's map).
   static inline void (*assigned)(int32_t entry) = nullptr;
+  // Stores an assigned value in place of a plain copy (sprites change
+  // their look through the playing field).
+  static inline void (*store)(int32_t entry, const V& value) = nullptr;
+  // Told when entries from `count` on are gone (a call returned).
+  static inline void (*released)(int32_t count) = nullptr;
 
   template <Form F>
   static void Read(V& out) {
@@ -63,7 +68,8 @@ struct ValueKindTable {
       if (i >= 0) v = values[i];
     RunValue(v);
     if (i >= 0) {
-      values[i] = v;
+      if (store) store(i, v);
+      else values[i] = v;
       if (assigned) assigned(i);
     }
     if (l) UseListIndex(*l);
@@ -84,7 +90,10 @@ struct ValueKindTable {
     const ExecItem* s = Self();
     values.AppendCopies(s->param, s->data);
   }
-  static void Release() { values.RemoveLast(Self()->param); }
+  static void Release() {
+    values.RemoveLast(Self()->param);
+    if (released) released(values.Count());
+  }
 
   static void Call(V& out) {
     out = V();

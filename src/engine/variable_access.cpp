@@ -105,22 +105,14 @@ Simple SimpleOperandOf(const ExecItem& item) {
   return kNotSimple;
 }
 
-bool CompileVariable(Kind kind, int32_t index) {
+bool ResolveVariable(int32_t index, Kind type, Form& form, int32_t& param, int32_t& data) {
   const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
   bool local = item.refSection == kSecLocal;
+  if (item.refSection != kSecGlobal && !local) return false;
   const auto& tree = Program.Tree(item.refSection);
   if (item.refIndex < 0 || size_t(item.refIndex) >= tree.size()) return false;
   const ItemInfo& decl = Program.Info(item.refSection)[size_t(item.refIndex)];
-  if (item.elementId >= kListSize && item.elementId <= kListStep) return CompileListPart(kind, index, item, decl, local);
-
-  // The item's element says the type; icon expressions also take element 0.
-  Kind type = item.elementId == kIconAlias ? Kind::Icon : KindOfVariable(item.elementId);
-  if (type == Kind::Command || (kind != Kind::Command && kind != type)) return false;
-  if (!HasTable(type)) return false;
-  const AccessFns* fns = &KindOpsOf(type).access;
-
-  Form form;
-  int32_t param, data = -1;
+  data = -1;
   if (!local) {
     bool inList = decl.list >= 0;
     if (inList && decl.list >= Values.lists.Count()) return false;
@@ -137,6 +129,26 @@ bool CompileVariable(Kind kind, int32_t index) {
     param = decl.localSlot + PendingEntries[int(type)];
     if (inList) data = decl.listOrdinal + PendingLists;
   }
+  return true;
+}
+
+bool CompileVariable(Kind kind, int32_t index) {
+  const ProgItem& item = Program.Tree(kSecProgram)[size_t(index)];
+  bool local = item.refSection == kSecLocal;
+  const auto& tree = Program.Tree(item.refSection);
+  if (item.refIndex < 0 || size_t(item.refIndex) >= tree.size()) return false;
+  const ItemInfo& decl = Program.Info(item.refSection)[size_t(item.refIndex)];
+  if (item.elementId >= kListSize && item.elementId <= kListStep) return CompileListPart(kind, index, item, decl, local);
+
+  // The item's element says the type; icon expressions also take element 0.
+  Kind type = item.elementId == kIconAlias ? Kind::Icon : KindOfVariable(item.elementId);
+  if (type == Kind::Command || (kind != Kind::Command && kind != type)) return false;
+  if (!HasTable(type)) return false;
+  const AccessFns* fns = &KindOpsOf(type).access;
+
+  Form form;
+  int32_t param, data;
+  if (!ResolveVariable(index, type, form, param, data)) return false;
   if (kind == Kind::Command) {
     int32_t at = Items.count;
     if (!EmitWithOperand(type, index, fns->assign[int(form)], param, data)) return false;

@@ -5,11 +5,14 @@
 #include "field/field_state.h"
 #include "field/main_window.h"
 #include "field/screenshots.h"
+#include "field/sprites.h"
 #include "graphics/map_value.h"
 
 namespace tobik {
 
 void RegisterWindowElements();
+void RegisterSpriteMotionElements();
+void RegisterFieldElements();
 
 namespace {
 
@@ -31,9 +34,14 @@ void MapAssigned(int32_t entry) {
 
 void RegisterFieldModule() {
   RegisterWindowElements();
+  RegisterSpriteMotionElements();
+  RegisterFieldElements();
   SetRefreshStep(RedrawField);
   AddEventHandler(HandleWindowEvent);
   MapTable::assigned = MapAssigned;
+  SpriteTable::store = SetSpriteLook;
+  SpriteTable::released = ForgetSpritesFrom;
+  AddTickStep(SpriteTick);
 }
 
 void ShutDownFieldModule() { TakeFinalScreenshots(); }

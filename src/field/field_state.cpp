@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/value_kind_table.h"
+#include "field/field_render.h"
 #include "field/main_window.h"
 #include "platform/window.h"
 
@@ -52,21 +53,6 @@ void WidenOutput(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   f.outBottom = std::max(f.outBottom, bottom);
 }
 
-// The squares to compose again: for now their background shows.
-void ComposeDirtySquares() {
-  FieldState& f = Field;
-  for (int32_t sq = f.squaresWide * f.squaresHigh - 1; sq >= 0; --sq) {
-    if (!f.dirty[size_t(sq)]) continue;
-    f.dirty[size_t(sq)] = 0;
-    int32_t x = sq % f.squaresWide, y = sq / f.squaresWide;
-    for (int32_t r = 0; r < 32; ++r) {
-      size_t at = size_t(y * 32 + r) * size_t(f.width) + size_t(x) * 32;
-      std::memcpy(&f.composite[at], &f.background[at], 32);
-    }
-    WidenOutput(x * 32, f.height - (y + 1) * 32, (x + 1) * 32, f.height - y * 32);
-  }
-}
-
 // The changed part of the composite layer into the display buffer.
 void FillDisplay() {
   FieldState& f = Field;
@@ -84,7 +70,7 @@ void FillDisplay() {
 }  // namespace
 
 void ComposeField() {
-  if (Field.width > 0) ComposeDirtySquares();
+  if (Field.width > 0) ComposeDirty();
 }
 
 void FieldMapChanged() {
@@ -153,7 +139,7 @@ void RedrawField() {
     return;
   }
   if (Field.width <= 0) return;
-  ComposeDirtySquares();
+  ComposeDirty();
   UpdateWindowTexts();
   FieldState& f = Field;
   if (f.outLeft >= f.outRight || f.outTop >= f.outBottom || !PlatformWindowNow().visible) return;

@@ -10,7 +10,9 @@
 #include "engine/compiler.h"
 #include "engine/value_kind_table.h"
 #include "engine/value_tables.h"
+#include "field/field_render.h"
 #include "field/field_state.h"
+#include "field/sprites.h"
 #include "graphics/icon.h"
 #include "graphics/palette.h"
 #include "platform/platform.h"
@@ -104,6 +106,8 @@ bool CreateMainWindow() {
   m.centreY = m.fullClientHeight / 2;
   if (PlatformOptionsInUse().scale > 0) m.normalScale = PlatformOptionsInUse().scale;
   FieldMapChanged();
+  Clip = SpriteClip();
+  ResetSprites();
   if (!PlatformCreateMainWindow()) return false;
   uint32_t colours[kPaletteSize];
   for (int i = 0; i < kPaletteSize; ++i)

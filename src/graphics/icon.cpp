@@ -14,7 +14,8 @@ namespace {
 constexpr int32_t kStoredBias = 1 << 30;
 
 uint8_t emptyPixels[kIconPixels];
-IconData emptyIcon = {1, kIconPresent, 0, kPlatformArrowCursor, 0, emptyPixels};
+// Known to be fully transparent.
+IconData emptyIcon = {1, kImageInvisible, 0, kPlatformArrowCursor, 0, emptyPixels};
 
 IconData* NewRecord() {
   auto* d = static_cast<IconData*>(MemAlloc(sizeof(IconData)));
@@ -81,6 +82,7 @@ uint8_t* Icon::MutablePixels() {
     --d_->refCount;
     d_ = copy;
   } else {
+    d_->state = kIconPresent;  // to be classified again
     // What was made from the old pixels would show them.
     if (d_->windowIcon) PlatformDestroyImage(d_->windowIcon);
     if (d_->cursor) PlatformDestroyImage(d_->cursor);

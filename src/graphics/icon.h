@@ -10,11 +10,20 @@ namespace tobik {
 constexpr int32_t kIconSide = 32;
 constexpr int32_t kIconPixels = kIconSide * kIconSide;
 
-enum : int32_t { kIconCompressed = 4, kIconPresent = 3 };
+// An image's state: its transparency class once drawn (opaque, with
+// transparent or shadow pixels, fully transparent), unclassified, or still
+// compressed. Icons and pictures share the values.
+enum : int32_t {
+  kImageOpaque = 0,
+  kImageSeeThrough = 1,
+  kImageInvisible = 2,
+  kIconPresent = 3,
+  kIconCompressed = 4,
+};
 
 struct IconData {
   int32_t refCount;
-  int32_t state;         // kIconPresent, or kIconCompressed in the program image
+  int32_t state;         // a transparency class, kIconPresent, or kIconCompressed
   int32_t windowIcon;    // platform image handle of its window icon, 0 until made
   int32_t cursor;        // platform image handle of its cursor, 0 until made
   int32_t reserved;

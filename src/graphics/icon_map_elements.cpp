@@ -1,6 +1,6 @@
 // The icon and map elements: squares of maps and their parameter words,
-// new and copied maps, icon files. Elements that read the playing field
-// or the sprites give the empty icon until those exist.
+// new and copied maps, icon files. Those that read the playing field or
+// the sprites belong to the field's module.
 #include <cmath>
 
 #include "engine/compiler.h"
@@ -29,13 +29,6 @@ Map FieldMap() { return MapTable::values.Count() > 0 ? MapTable::values[0] : Map
 
 void ExecEmptyIcon(Icon& out) { out = Icon(); }
 
-// Until the playing field and the sprites exist, what lies outside the
-// map: the empty icon. Operands are evaluated all the same.
-void ExecFieldIcon(Icon& out) {
-  RunNumber();
-  RunNumber();
-  out = Icon();
-}
 void ExecNoIcon(Icon& out) { out = Icon(); }
 
 void ExecSquareIcon(Icon& out) {
@@ -136,16 +129,6 @@ constexpr Operand kCopy[] = {{Kind::Map},    {Kind::Number}, {Kind::Number}, {Ki
 
 const ElementRow kIconMapElements[] = {
     {.id = kEmptyIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecEmptyIcon), .meaning = "the empty icon"},
-    {.id = kFieldIcon, .kind = Kind::Icon, .shape = Shape::Positional, .fn = AsAny(ExecFieldIcon), .operands = kXY,
-     .meaning = "32 x 32 pixels of the playing field at x, y"},
-    {.id = kSprite1SquareIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
-     .meaning = "the icon of the square under the first sprite"},
-    {.id = kSprite2SquareIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
-     .meaning = "the icon of the square under the second sprite"},
-    {.id = kSprite1FrontIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
-     .meaning = "the icon of the square in front of the first sprite"},
-    {.id = kSprite2FrontIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
-     .meaning = "the icon of the square in front of the second sprite"},
     {.id = kControlIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
      .meaning = "the icon of the current window or control"},
     SQUARE(kSquareIcon, Kind::Icon, ExecSquareIcon, "the icon of a square of a map"),

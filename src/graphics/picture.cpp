@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kStoredBias = 1 << 30;
 
 uint8_t emptyPixels[32 * 32];
-PictureData emptyPicture = {1, kPictureInvisible, 32, 32, emptyPixels, -1, nullptr};
+PictureData emptyPicture = {1, kPictureInvisible, 32, 32, emptyPixels, -1, nullptr};  // fully transparent
 
 uint8_t* NewPixels(int64_t count) {
   // Pixel counts are 32-bit throughout (indices, file sizes).

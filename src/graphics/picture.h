@@ -16,6 +16,7 @@ enum : int32_t {
   kPictureUnclassified = 3,
   kPictureCompressed = 4,
 };
+// (The same values as the icons' states.)
 
 struct PictureData {
   int32_t refCount;

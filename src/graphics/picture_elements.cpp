@@ -1,7 +1,7 @@
-// The picture elements: pictures from icons, maps and the playing field,
-// their sizes, mirrored, masked, resized, brightened and rotated. The
-// playing field and the windows' pictures give the empty picture until
-// those exist.
+// The picture elements: pictures from icons and maps, their sizes,
+// mirrored, masked, resized, brightened and rotated. The windows' pictures
+// give the empty picture until windows exist; the field's picture belongs
+// to the field's module.
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "engine/operands.h"
@@ -21,10 +21,6 @@ V Read() {
   return v;
 }
 
-void ExecFieldPicture(Picture& out) {
-  for (int i = 0; i < 4; ++i) RunNumber();
-  out = Picture();
-}
 void ExecNoPicture(Picture& out) { out = Picture(); }
 
 double ExecPictureWidth() { return Read<Picture>().Width() / 32.0; }
@@ -74,7 +70,6 @@ void ExecMask(Picture& out) {
 constexpr double kMissingSize = 1e9;
 
 constexpr Operand kPictureOperand[] = {{Kind::Picture}};
-constexpr Operand kRect[] = {{Kind::Number}, {Kind::Number}, {Kind::Number}, {Kind::Number}};
 constexpr Operand kResize[] = {{Kind::Picture},
                                {.kind = Kind::Number, .fallback = kMissingSize},
                                {.kind = Kind::Number, .fallback = kMissingSize},
@@ -90,7 +85,6 @@ constexpr Operand kTwoPictures[] = {{Kind::Picture}, {Kind::Picture}};
   ElementRow { .id = ID, .kind = Kind::Picture, .shape = Shape::Positional, .fn = AsAny(FN), .operands = OPERANDS, .meaning = MEANING }
 
 const ElementRow kPictureElements[] = {
-    PICTURE_OF(kFieldPicture, ExecFieldPicture, kRect, "a picture of the playing field: x, y, width, height"),
     PICTURE_OF(kMirrorPicture, ExecMirror, kPictureOperand, "the picture mirrored left to right"),
     PICTURE_OF(kFlipPicture, ExecFlip, kPictureOperand, "the picture mirrored top to bottom"),
     PICTURE_OF(kResizePicture, ExecResize, kResize, "the picture resized: width, height, smooth, dither"),

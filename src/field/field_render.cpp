@@ -1,0 +1,220 @@
+#include "field/field_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "field/field_state.h"
+#include "field/sprites.h"
+#include "graphics/palette.h"
+
+namespace tobik {
+
+SpriteClip Clip;
+
+namespace {
+
+constexpr uint8_t kIndicatorFrame = kWhiteIndex;
+constexpr uint8_t kIndicatorGood = 80, kIndicatorHalf = 56, kIndicatorLow = 2;
+
+void Widen(int32_t left, int32_t bottom, int32_t right, int32_t top) {
+  FieldState& f = Field;
+  // The output rectangle counts its top from the top edge.
+  int32_t outTop = f.height - top, outBottom = f.height - bottom;
+  if (f.outLeft >= f.outRight || f.outTop >= f.outBottom) {
+    f.outLeft = left, f.outRight = right, f.outTop = outTop, f.outBottom = outBottom;
+    return;
+  }
+  f.outLeft = std::min(f.outLeft, left);
+  f.outRight = std::max(f.outRight, right);
+  f.outTop = std::min(f.outTop, outTop);
+  f.outBottom = std::max(f.outBottom, outBottom);
+}
+
+// The class kept in an image's state, found on first use.
+template <class Data>
+int32_t ClassOf(Data* d, const uint8_t* pixels, int64_t count) {
+  if (d->state > kImageInvisible) d->state = ClassifyPixels(pixels, count);
+  return d->state;
+}
+
+// One row of a see-through image over the composite.
+inline void BlendRow(uint8_t* dst, const uint8_t* src, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) {
+    uint8_t p = src[x];
+    if (p == kTransparentIndex) continue;
+    dst[x] = p == kShadowIndex ? ShadowTable[dst[x]] : p;
+  }
+}
+
+void DrawIcon(int32_t sx, int32_t sy, const Icon& icon) {
+  FieldState& f = Field;
+  const uint8_t* pixels = icon.Pixels();
+  int32_t cls = ClassOf(icon.Shared(), pixels, kIconPixels);
+  if (cls == kImageInvisible) return;
+  uint8_t* dst = &f.composite[size_t(sy) * 32 * size_t(f.width) + size_t(sx) * 32];
+  for (int32_t r = 0; r < 32; ++r, dst += f.width, pixels += 32) {
+    if (cls == kImageOpaque) std::memcpy(dst, pixels, 32);
+    else BlendRow(dst, pixels, 32);
+  }
+}
+
+void DrawSprite(int32_t i) {
+  FieldState& f = Field;
+  const SpriteState& s = SpriteAt(i);
+  const SpriteData& d = s.look.Data();
+  int32_t phase = std::clamp(s.phase, 0, d.phases - 1), direction = std::clamp(s.direction, 0, d.directions - 1);
+  const Picture& picture = s.look.PictureAt(phase, direction);
+  int32_t w = picture.Width(), h = picture.Height();
+  // The clip rectangle, inside the field and the right way round.
+  int32_t cl = 0, cb = 0, cr = f.width, ct = f.height;
+  if (Clip.set) {
+    cl = std::clamp(std::min(Clip.left, Clip.right), 0, f.width);
+    cr = std::clamp(std::max(Clip.left, Clip.right), 0, f.width);
+    cb = std::clamp(std::min(Clip.bottom, Clip.top), 0, f.height);
+    ct = std::clamp(std::max(Clip.bottom, Clip.top), 0, f.height);
+  }
+  int64_t x0 = std::max<int64_t>(s.pixelX, cl), x1 = std::min<int64_t>(int64_t(s.pixelX) + w, cr);
+  int64_t y0 = std::max<int64_t>(s.pixelY, cb), y1 = std::min<int64_t>(int64_t(s.pixelY) + h, ct);
+  if (x0 >= x1 || y0 >= y1) return;
+  const uint8_t* pixels = picture.Pixels();
+  int32_t cls = ClassOf(picture.Shared(), pixels, picture.PixelCount());
+  int32_t n = int32_t(x1 - x0);
+  if (cls != kImageInvisible)
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint8_t* src = pixels + size_t(y - s.pixelY) * size_t(w) + size_t(x0 - s.pixelX);
+      uint8_t* dst = &f.composite[size_t(y) * size_t(f.width) + size_t(x0)];
+      if (cls == kImageOpaque) std::memcpy(dst, src, size_t(n));
+      else BlendRow(dst, src, n);
+    }
+  if (s.indicatorShown && n > 2 && y1 - y0 > 4) {
+    auto at = [&](int64_t x, int64_t y) -> uint8_t& { return f.composite[size_t(y) * size_t(f.width) + size_t(x)]; };
+    for (int64_t x = x0; x < x1; ++x) at(x, y0) = kIndicatorFrame;
+    for (int64_t y = y0; y < y1; ++y) at(x0, y) = at(x1 - 1, y) = kIndicatorFrame;
+    double v = s.indicatorValue;
+    int64_t filled = v >= 1 ? n : v <= 0 ? 0 : std::min<int64_t>(n, int64_t(std::nearbyint(v * n)));
+    uint8_t colour = v >= 0.5 ? kIndicatorGood : v >= 0.25 ? kIndicatorHalf : kIndicatorLow;
+    for (int64_t y = y1 - 3; y < y1; ++y)
+      for (int64_t x = x0; x < x1; ++x) at(x, y) = x - x0 < filled ? colour : kBlackIndex;
+  }
+  Widen(int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1));
+}
+
+struct SquareRange {
+  int32_t left, bottom, right, top;  // inclusive; empty when left > right
+};
+
+int32_t SquareOf(int64_t pixel) { return int32_t(pixel >= 0 ? pixel / 32 : (pixel - 31) / 32); }
+
+SquareRange SquaresUnder(int32_t i, const FieldState& f) {
+  int32_t left, bottom, width, height;
+  SpriteRect(i, left, bottom, width, height);
+  SquareRange r{SquareOf(left), SquareOf(bottom), SquareOf(int64_t(left) + width - 1),
+                SquareOf(int64_t(bottom) + height - 1)};
+  r.left = std::max(r.left, 0), r.bottom = std::max(r.bottom, 0);
+  r.right = std::min(r.right, f.squaresWide - 1), r.top = std::min(r.top, f.squaresHigh - 1);
+  return r;
+}
+
+// A dirty square widens the output; visible sprites over it are queued,
+// and the squares under them become dirty and are handled at once.
+void Propagate(int32_t square, std::vector<uint8_t>& handled, const std::vector<SquareRange>& ranges,
+               std::vector<int32_t>& work) {
+  FieldState& f = Field;
+  work.push_back(square);
+  handled[size_t(square)] = 1;
+  while (!work.empty()) {
+    int32_t sq = work.back();
+    work.pop_back();
+    int32_t x = sq % f.squaresWide, y = sq / f.squaresWide;
+    Widen(x * 32, y * 32, (x + 1) * 32, (y + 1) * 32);
+    for (size_t v = 0; v < Sprites.visible.size(); ++v) {
+      int32_t i = Sprites.visible[v];
+      const SquareRange& r = ranges[v];
+      if (SpriteAt(i).queued || x < r.left || x > r.right || y < r.bottom || y > r.top) continue;
+      QueueSpriteForDrawing(i);
+      for (int32_t sy = r.bottom; sy <= r.top; ++sy)
+        for (int32_t sx = r.left; sx <= r.right; ++sx) {
+          size_t at = size_t(sy) * size_t(f.squaresWide) + size_t(sx);
+          f.dirty[at] = 1;
+          if (!handled[at]) {
+            handled[at] = 1;
+            work.push_back(int32_t(at));
+          }
+        }
+    }
+  }
+}
+
+void DrawQueued(bool low) {
+  SpriteLists& q = Sprites;
+  // From the end of the queue: lower levels first, and within a level the
+  // sprites higher up on the field first.
+  for (size_t k = q.queueIndex.size(); k-- > 0;) {
+    if ((q.queueLevel[k] < 0) != low) continue;
+    int32_t i = q.queueIndex[k];
+    if (i < SpriteCount() && SpriteAt(i).visible) DrawSprite(i);
+  }
+}
+
+}  // namespace
+
+int32_t ClassifyPixels(const uint8_t* pixels, int64_t count) {
+  bool clear = false, other = false;
+  for (int64_t k = 0; k < count; ++k) {
+    uint8_t p = pixels[k];
+    if (p == kTransparentIndex) clear = true;
+    else other = true;
+    if (p == kShadowIndex) clear = true;
+    if (clear && other) return kImageSeeThrough;
+  }
+  return other ? kImageOpaque : kImageInvisible;
+}
+
+void ComposeDirty() {
+  FieldState& f = Field;
+  int32_t squares = f.squaresWide * f.squaresHigh;
+  Map map = FieldMap();
+  if (map.Width() != f.squaresWide || map.Height() != f.squaresHigh) return;
+  std::vector<SquareRange> ranges;
+  ranges.reserve(Sprites.visible.size());
+  for (int32_t i : Sprites.visible) ranges.push_back(SquaresUnder(i, f));
+  std::vector<uint8_t> handled(size_t(squares), 0);
+  std::vector<int32_t> work;
+  // A sprite queued before this redraw (it moved) has its squares composed too.
+  for (int32_t i : Sprites.queueIndex)
+    if (i < SpriteCount() && SpriteAt(i).visible) {
+      SquareRange r = SquaresUnder(i, f);
+      for (int32_t sy = r.bottom; sy <= r.top; ++sy)
+        for (int32_t sx = r.left; sx <= r.right; ++sx) f.dirty[size_t(sy * f.squaresWide + sx)] = 1;
+    }
+  for (int32_t sq = squares - 1; sq >= 0; --sq)
+    if (f.dirty[size_t(sq)] && !handled[size_t(sq)]) Propagate(sq, handled, ranges, work);
+  // The background under icons that let it show.
+  for (int32_t sq = squares - 1; sq >= 0; --sq) {
+    if (!f.dirty[size_t(sq)]) continue;
+    int32_t x = sq % f.squaresWide, y = sq / f.squaresWide;
+    const Icon& icon = map.Square(x, y).icon;
+    icon.Pixels();
+    if (icon.Shared()->state == kImageOpaque) continue;
+    for (int32_t r = 0; r < 32; ++r) {
+      size_t at = size_t(y * 32 + r) * size_t(f.width) + size_t(x) * 32;
+      std::memcpy(&f.composite[at], &f.background[at], 32);
+    }
+  }
+  DrawQueued(true);
+  for (int32_t sq = squares - 1; sq >= 0; --sq) {
+    if (!f.dirty[size_t(sq)]) continue;
+    f.dirty[size_t(sq)] = 0;
+    int32_t x = sq % f.squaresWide, y = sq / f.squaresWide;
+    DrawIcon(x, y, map.Square(x, y).icon);
+  }
+  DrawQueued(false);
+  for (int32_t i : Sprites.queueIndex)
+    if (i < SpriteCount()) SpriteAt(i).queued = 0;
+  Sprites.queueIndex.clear();
+  Sprites.queueLevel.clear();
+  Sprites.queueY.clear();
+}
+
+}  // namespace tobik
