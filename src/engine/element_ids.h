@@ -170,6 +170,7 @@ namespace tobik {
   X(kLine, 381, "line") \
   X(kSprite1SquareIcon, 385, nullptr) \
   X(kSprite2SquareIcon, 386, nullptr) \
+  X(kDrawPicture, 387, nullptr) \
   X(kFieldPicture, 395, nullptr) \
   X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \

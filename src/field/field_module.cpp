@@ -13,6 +13,7 @@ namespace tobik {
 void RegisterWindowElements();
 void RegisterSpriteMotionElements();
 void RegisterFieldElements();
+void RegisterDrawingElements();
 
 namespace {
 
@@ -36,6 +37,7 @@ void RegisterFieldModule() {
   RegisterWindowElements();
   RegisterSpriteMotionElements();
   RegisterFieldElements();
+  RegisterDrawingElements();
   SetRefreshStep(RedrawField);
   AddEventHandler(HandleWindowEvent);
   MapTable::assigned = MapAssigned;

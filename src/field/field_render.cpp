@@ -146,6 +146,33 @@ void Propagate(int32_t square, std::vector<uint8_t>& handled, const std::vector<
   }
 }
 
+// The queue in its order at drawing time: sprites moved or given a new
+// look after they were queued take their place by where they are now.
+void SortQueue() {
+  SpriteLists& q = Sprites;
+  std::vector<size_t> order(q.queueIndex.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    order[k] = k;
+    int32_t i = q.queueIndex[k];
+    if (i >= SpriteCount()) continue;
+    q.queueLevel[k] = SpriteAt(i).look.Data().level;
+    q.queueY[k] = SpriteAt(i).currentY;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (q.queueLevel[a] != q.queueLevel[b]) return q.queueLevel[a] > q.queueLevel[b];
+    return q.queueY[a] < q.queueY[b];
+  });
+  SpriteLists sorted;
+  for (size_t k : order) {
+    sorted.queueIndex.push_back(q.queueIndex[k]);
+    sorted.queueLevel.push_back(q.queueLevel[k]);
+    sorted.queueY.push_back(q.queueY[k]);
+  }
+  q.queueIndex.swap(sorted.queueIndex);
+  q.queueLevel.swap(sorted.queueLevel);
+  q.queueY.swap(sorted.queueY);
+}
+
 void DrawQueued(bool low) {
   SpriteLists& q = Sprites;
   // From the end of the queue: lower levels first, and within a level the
@@ -202,6 +229,7 @@ void ComposeDirty() {
       std::memcpy(&f.composite[at], &f.background[at], 32);
     }
   }
+  SortQueue();
   DrawQueued(true);
   for (int32_t sq = squares - 1; sq >= 0; --sq) {
     if (!f.dirty[size_t(sq)]) continue;

@@ -69,10 +69,6 @@ void FillDisplay() {
 
 }  // namespace
 
-void ComposeField() {
-  if (Field.width > 0) ComposeDirty();
-}
-
 void FieldMapChanged() {
   Map map = FieldMap();
   FieldState& f = Field;

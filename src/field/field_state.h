@@ -49,8 +49,6 @@ void LayoutField(int32_t clientWidth, int32_t clientHeight);
 // scale that is a multiple of 1/32 (1/4 in full screen).
 void SnapWindowSize(int32_t& clientWidth, int32_t& clientHeight);
 
-// Composes what is dirty into the composite layer, without showing it.
-void ComposeField();
 // The redraw step of a tick: compose what is dirty, update the status
 // bar and caption, send the changed part to the window.
 void RedrawField();

@@ -53,7 +53,7 @@ void TakeFinalScreenshots() {
 }
 
 bool WriteFieldPng(const std::string& path, std::string& error) {
-  ComposeField();
+  // The composite as last drawn: what the window shows.
   const FieldState& f = Field;
   if (f.width <= 0 || f.height <= 0) {
     error = "the program has no field";

@@ -36,3 +36,12 @@ def index_of(rgba):
     return nearest(rgba[:3])
 
 
+
+
+def shadow(i):
+    """The index one step darker."""
+    if i < 2 or i > 223:
+        return 223
+    if i >= 212:
+        return min(i + 2, 223)
+    return 223 if (i - 2) % 6 == 5 else i + 1
