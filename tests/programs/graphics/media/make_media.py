@@ -170,8 +170,14 @@ def icon_files():
     expect('pair_second.ico', ball_indices)
 
 
+def walker():
+    # Four phases across, eight directions down, frames of 4 x 4 pixels.
+    return [[PALETTE[2 + 6 * (y // 4 % 35) + (x // 4)] + (255,) for x in range(16)] for y in range(32)]
+
+
 def main():
     write_png('ball.png', 32, 32, ball())
+    write_png('walker.png', 16, 32, walker())
     write_png('sky.png', 40, 10, sky())
     write_png('hero.png', 10, 12, sheet())
     # Odd widths, so that rows are padded to whole words.
