@@ -136,8 +136,8 @@ def main():
     patch = read_indices('patch.indices', 13, 7)
 
     f = Field(6, 4)
-    f.draw_picture(sky, 40, 10, 8, 16, 0, 0, 64, 32)
-    f.draw_picture(patch, 13, 7, 96, 40, 0, 0, 32, 32)
+    f.draw_picture(sky, 40, 10, 40, 40, 0, 0, 64, 32)
+    f.draw_picture(patch, 13, 7, 72, 48, 0, 0, 32, 32)
     sprites = [(green, 40, 40, 32, 32, 5, 1.0, 0.7), (blue, 40, 40, 48, 24, 5, 0.75, 0.3),
                (green, 40, 40, 112, 48, -1, 1.5, 0.1)]
     grid = lambda x, y: icons[(x + y) % 4]
@@ -146,6 +146,8 @@ def main():
     f.png('clipped.png', f.compose(grid, sprites, clip))
     small = Field(4, 3)
     small.png('resized.png', small.compose(lambda x, y: ball, sprites, clip))
+    # The square under sprite a (its target, (1, 1)) takes the red icon.
+    small.png('changed.png', small.compose(lambda x, y: icons[1] if (x, y) == (1, 1) else ball, sprites, clip))
 
 
 main()
