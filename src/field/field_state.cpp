@@ -53,8 +53,9 @@ void WidenOutput(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   f.outBottom = std::max(f.outBottom, bottom);
 }
 
-// The changed part of the composite layer into the display buffer.
-void FillDisplay() {
+// The changed part of the composite layer into the display buffer; the
+// part of the display it covers.
+PlatformRect FillDisplay() {
   FieldState& f = Field;
   int32_t top = f.rowToDisplay[size_t(f.outTop)];
   int32_t bottom = f.outBottom >= f.height ? f.shownHeight : f.rowToDisplay[size_t(f.outBottom)];
@@ -65,6 +66,7 @@ void FillDisplay() {
     uint8_t* out = &f.display[size_t(f.shownHeight - 1 - row) * size_t(f.displayStride)];
     for (int32_t col = left; col < right; ++col) out[col] = source[f.displayToColumn[size_t(col)]];
   }
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace
@@ -140,10 +142,12 @@ void RedrawField() {
   FieldState& f = Field;
   if (f.outLeft >= f.outRight || f.outTop >= f.outBottom || !PlatformWindowNow().visible) return;
   if (Scaled()) {
-    FillDisplay();
-    PlatformPresentField(f.display.data(), f.displayStride, f.shownWidth, f.shownHeight, f.offsetX, f.offsetY);
+    PlatformRect changed = FillDisplay();
+    PlatformPresentField(f.display.data(), f.displayStride, f.shownWidth, f.shownHeight, f.offsetX, f.offsetY,
+                         changed);
   } else {
-    PlatformPresentField(f.composite.data(), f.width, f.width, f.height, f.offsetX, f.offsetY);
+    PlatformPresentField(f.composite.data(), f.width, f.width, f.height, f.offsetX, f.offsetY,
+                         {f.outLeft, f.outTop, f.outRight - f.outLeft, f.outBottom - f.outTop});
   }
   f.outLeft = f.outRight = f.outTop = f.outBottom = 0;
 }

@@ -28,7 +28,8 @@ struct PlatformBackend {
   int32_t (*statusBarHeight)();
   // Carries out what changed in the shared window state (WindowChange bits).
   void (*applyWindow)(uint32_t changes);
-  void (*present)(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y);
+  void (*present)(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
+                  const PlatformRect& changed);
 };
 
 enum WindowChange : uint32_t {

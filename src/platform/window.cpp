@@ -96,8 +96,8 @@ void PlatformSetForeground(bool front) {
 void PlatformSetSizingHook(void (*snap)(int32_t&, int32_t&)) { sizingHook = snap; }
 
 void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
-                          int32_t y) {
-  ActiveBackend()->present(indices, stride, width, height, x, y);
+                          int32_t y, const PlatformRect& changed) {
+  ActiveBackend()->present(indices, stride, width, height, x, y, changed);
 }
 
 }  // namespace tobik

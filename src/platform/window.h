@@ -63,8 +63,10 @@ void PlatformSetPalette(const uint32_t rgb[256]);
 
 // The field image: width x height palette indices, rows of `stride` bytes
 // bottom first, with its top left corner at (x, y) of the client area; the
-// rest of the client area is black.
+// rest of the client area is black. Only `changed` (image pixels, counted
+// from the top left) differs from what was presented before, unless the
+// image's size or place changed.
 void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
-                          int32_t y);
+                          int32_t y, const PlatformRect& changed);
 
 }  // namespace tobik

@@ -206,8 +206,9 @@ void ApplyWindow(uint32_t changes) {
   }
 }
 
-void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y) {
-  if (window) window->Field()->SetImage(indices, stride, width, height, x, y);
+void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
+             const PlatformRect& changed) {
+  if (window) window->Field()->SetImage(indices, stride, width, height, x, y, changed);
 }
 
 const PlatformBackend kDesktop = {"desktop", Init,   Term,          CreateMainWindow, DestroyMainWindow,

@@ -16,17 +16,33 @@ FieldView::FieldView(QWidget* parent) : QWidget(parent) {
 }
 
 void FieldView::SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
-                         int32_t y) {
-  if (image_.width() != width || image_.height() != height) image_ = QImage(width, height, QImage::Format_RGB32);
+                         int32_t y, const PlatformRect& changed) {
+  QRect part(changed.x, changed.y, changed.width, changed.height);
+  if (image_.width() != width || image_.height() != height || x != x_ || y != y_) {
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    part = QRect(0, 0, width, height);
+    x_ = x, y_ = y;
+    update();
+  }
+  part &= QRect(0, 0, width, height);
+  if (part.isEmpty()) return;
   const uint32_t* colours = PaletteColours();
   // Rows come bottom first.
-  for (int32_t row = 0; row < height; ++row) {
+  for (int32_t row = part.top(); row <= part.bottom(); ++row) {
     const uint8_t* in = indices + size_t(height - 1 - row) * size_t(stride);
     auto* out = reinterpret_cast<uint32_t*>(image_.scanLine(row));
-    for (int32_t col = 0; col < width; ++col) out[col] = colours[in[col]];
+    for (int32_t col = part.left(); col <= part.right(); ++col) out[col] = colours[in[col]];
   }
-  x_ = x, y_ = y;
-  update();
+  update(ToWidget(part.translated(x_, y_)));
+}
+
+// Client pixels to the widget's: in full screen the logical screen is
+// scaled into it; one pixel more on each side covers what scaling rounds.
+QRect FieldView::ToWidget(const QRect& r) const {
+  if (logicalWidth_ <= 0 || logicalHeight_ <= 0) return r;
+  double k = std::min(double(width()) / logicalWidth_, double(height()) / logicalHeight_);
+  double ox = (width() - logicalWidth_ * k) / 2, oy = (height() - logicalHeight_ * k) / 2;
+  return QRect(int(ox + r.left() * k) - 1, int(oy + r.top() * k) - 1, int(r.width() * k) + 3, int(r.height() * k) + 3);
 }
 
 void FieldView::SetLogicalScreen(int32_t width, int32_t height) {

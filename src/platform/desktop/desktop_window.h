@@ -8,14 +8,18 @@
 #include <cstdint>
 
 #include "platform/backend.h"
+#include "platform/window.h"
 
 namespace tobik {
 
 class FieldView final : public QWidget {
  public:
   explicit FieldView(QWidget* parent);
-  // The field image at (x, y) of the client area, as 32-bit colours.
-  void SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y);
+  // The field image at (x, y) of the client area, as 32-bit colours; only
+  // the changed rectangle is converted and repainted when the image kept
+  // its size and place.
+  void SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
+                const PlatformRect& changed);
   // Full screen shows a logical screen of this size scaled to fit with
   // its aspect kept; 0 shows the client area as it is.
   void SetLogicalScreen(int32_t width, int32_t height);
@@ -23,6 +27,7 @@ class FieldView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  QRect ToWidget(const QRect& r) const;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -63,7 +63,7 @@ void ApplyWindow(uint32_t changes) {
   if (changes & kChangeForeground && w.foreground) w.focused = true;
 }
 
-void Present(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void Present(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, const PlatformRect&) {}
 
 const PlatformBackend kHeadless = {"headless",     Init,       Term,  CreateMainWindow, DestroyMainWindow,
                                    ShowFatalMessage, SetConsoleMode, WaitUntil, Poll,  Screen,
