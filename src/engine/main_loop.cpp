@@ -11,11 +11,16 @@ int32_t YieldCounter = kYieldRounds;
 int32_t RefreshCountdown = kRefreshTicks;
 int64_t TickCount = 0;
 int64_t MaxTicks = 0;
+bool Paused = false;
 
 namespace {
 
 constexpr int kMaxTickSteps = 16;
-void (*tickSteps[kMaxTickSteps])();
+struct TickStep {
+  void (*step)();
+  bool duringPause;
+};
+TickStep tickSteps[kMaxTickSteps];
 int tickStepCount = 0;
 void (*refreshStep)() = nullptr;
 constexpr int kMaxEventHandlers = 8;
@@ -24,10 +29,10 @@ int eventHandlerCount = 0;
 
 }  // namespace
 
-void AddTickStep(void (*step)()) {
+void AddTickStep(void (*step)(), bool duringPause) {
   for (int i = 0; i < tickStepCount; ++i)
-    if (tickSteps[i] == step) return;
-  if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = step;
+    if (tickSteps[i].step == step) return;
+  if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = {step, duringPause};
 }
 
 void SetRefreshStep(void (*step)()) { refreshStep = step; }
@@ -46,7 +51,9 @@ void RefreshDisplay() {
 void Tick() {
   ++TickCount;
   if (MaxTicks > 0 && TickCount >= MaxTicks) PlatformPostQuit();
-  for (int i = 0; i < tickStepCount; ++i) tickSteps[i]();
+  for (int i = 0; i < tickStepCount; ++i)
+    if (!Paused || tickSteps[i].duringPause) tickSteps[i].step();
+  if (Paused) return;
   // The display, every fourth tick.
   if (RefreshCountdown-- <= 1) RefreshDisplay();
 }
@@ -80,7 +87,7 @@ void PumpMessages(bool wait) {
 }
 
 void WaitTicks(int32_t count) {
-  for (; count > 0 && !StopFlags; --count) PumpMessages(true);
+  for (; (count > 0 || Paused) && !StopFlags; --count) PumpMessages(true);
 }
 
 void LoopRoundSlow(int32_t& lastCountdown, int32_t& changes) {

@@ -18,9 +18,14 @@ extern int32_t RefreshCountdown;
 extern int64_t TickCount;  // ticks run since the start
 extern int64_t MaxTicks;   // post the quit message after this many (0: never)
 
+// The pause flag: ticks move no sprites and refresh nothing, and waits do
+// not end while it is set.
+extern bool Paused;
+
 // A service's part of every tick (files closing when idle, sound output,
-// ...), run in the order added.
-void AddTickStep(void (*step)());
+// ...), run in the order added; steps of the game (sprites) skip the ticks
+// of a pause.
+void AddTickStep(void (*step)(), bool duringPause = true);
 
 // The display refresh (the field's redraw), run by RefreshDisplay.
 void SetRefreshStep(void (*step)());

@@ -43,7 +43,7 @@ void RegisterFieldModule() {
   MapTable::assigned = MapAssigned;
   SpriteTable::store = SetSpriteLook;
   SpriteTable::released = ForgetSpritesFrom;
-  AddTickStep(SpriteTick);
+  AddTickStep(SpriteTick, false);
 }
 
 void ShutDownFieldModule() { TakeFinalScreenshots(); }

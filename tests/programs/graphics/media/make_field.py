@@ -14,6 +14,7 @@ from palette_rules import PALETTE, shadow
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXPECT = os.path.join(HERE, '..', 'field_scene.expect')
+WALK = os.path.join(HERE, '..', 'sprite_walk.expect')
 FULL = PALETTE + [(0, 0, 0)] * 32
 
 
@@ -119,8 +120,8 @@ class Field:
                 draw_sprite(s)
         return comp
 
-    def png(self, name, comp):
-        path = os.path.join(EXPECT, name)
+    def png(self, name, comp, folder=EXPECT):
+        path = os.path.join(folder, name)
         png_of(path, self.w, self.h, comp)
         os.remove(path[:-4] + '.indices')
 
@@ -148,6 +149,27 @@ def main():
     small.png('resized.png', small.compose(lambda x, y: ball, sprites, clip))
     # The square under sprite a (its target, (1, 1)) takes the red icon.
     small.png('changed.png', small.compose(lambda x, y: icons[1] if (x, y) == (1, 1) else ball, sprites, clip))
+
+    walk()
+
+
+def walker_frame(phase, direction):
+    sheet = list(open(os.path.join(HERE, 'walker.indices'), 'rb').read())   # 16 x 32, top first
+    rows = [sheet[(4 * direction + r) * 16 + 4 * phase:(4 * direction + r) * 16 + 4 * phase + 4] for r in range(4)]
+    return [p for row in reversed(rows) for p in row]
+
+
+def walk():
+    """Sprite 0 walks right at 4 steps a square: a step and a walking phase
+    (1, 2, 3, 1, ...) each tick; sprite 1 rests at (1, 2) going through its
+    three rest phases (1, 2, 0, ...)."""
+    os.makedirs(WALK, exist_ok=True)
+    clear = [0] * 1024
+    for tick in (3, 6):
+        a = (walker_frame((tick - 1) % 3 + 1, 0), 4, 4, round(tick * 0.25 * 32), 0, 0, tick * 0.25, -1)
+        b = (walker_frame(tick % 3, 0), 4, 4, 32, 64, 0, 2, -1)
+        f = Field(5, 3)
+        f.png(f'walk{tick}.png', f.compose(lambda x, y: clear, [a, b], None), WALK)
 
 
 main()
