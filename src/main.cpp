@@ -17,6 +17,7 @@
 #include "host/startup.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"
+#include "platform/input_script.h"
 #include "program/program_image.h"
 #include "tools/media_records.h"
 #include "tools/program_text.h"
@@ -29,6 +30,7 @@ const char kUsage[] =
     "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
     "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
     "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
+    "                 [--input SCRIPT]\n"
     "                 PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
     "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
@@ -147,6 +149,12 @@ int CmdRun(int argc, char** argv, const std::string& self) {
         return 2;
       }
       options.platform.scale = scale;
+    } else if (a == "--input" && i + 1 < argc) {
+      std::string error;
+      if (!LoadInputScript(argv[++i], error)) {
+        std::fprintf(stderr, "tobik: %s\n", error.c_str());
+        return 2;
+      }
     } else if (a == "--smooth") {
       options.platform.smooth = true;
     } else if (a == "--screen" && i + 1 < argc) {

@@ -112,4 +112,25 @@ void WideToCodePage(const char16_t* units, size_t count, uint32_t codePage, std:
   }
 }
 
+std::string EncodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 63));
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c < 0xE000) return out;
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 63));
+    out += char(0x80 | (c & 63));
+  } else if (c < 0x110000) {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 63));
+    out += char(0x80 | (c >> 6 & 63));
+    out += char(0x80 | (c & 63));
+  }
+  return out;
+}
+
 }  // namespace tobik

@@ -19,6 +19,8 @@ inline size_t Utf8SequenceLength(unsigned char lead) {
 }
 // Code points of UTF-8 text; a stray or cut-off byte stands for itself.
 std::u32string DecodeUtf8(std::string_view utf8);
+// One character as UTF-8 (nothing for what is no character).
+std::string EncodeUtf8(char32_t c);
 
 // As FromUtf8, but characters without a place become '?'.
 void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out);

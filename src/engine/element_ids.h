@@ -117,6 +117,15 @@ namespace tobik {
   X(kDeg270, 119, nullptr) \
   X(kDeg315, 120, nullptr) \
   X(kWait, 122, "wait") \
+  X(kKeyIsDown, 124, nullptr) \
+  X(kNextKey, 125, nullptr) \
+  X(kNextChar, 126, nullptr) \
+  X(kKeyCodeFirst, 134, nullptr) \
+  X(kKeyCodeLast, 233, nullptr) \
+  X(kLeftButton, 235, nullptr) \
+  X(kRightButton, 236, nullptr) \
+  X(kMouseX, 237, nullptr) \
+  X(kMouseY, 238, nullptr) \
   X(kTextEqual, 239, "text_equal") \
   X(kIconSame, 240, nullptr) \
   X(kCommandLine, 244, "command_line") \
@@ -166,6 +175,22 @@ namespace tobik {
   X(kChar, 297, "char") \
   X(kColor, 301, "color") \
   X(kColourShade, 345, nullptr) \
+  X(kWaitKey, 347, nullptr) \
+  X(kWaitChar, 348, nullptr) \
+  X(kNoKey, 349, nullptr) \
+  X(kRightWinKey, 350, nullptr) \
+  X(kRightShiftKey, 351, nullptr) \
+  X(kRightCtrlKey, 352, nullptr) \
+  X(kRightAltKey, 353, nullptr) \
+  X(kNumLockState, 354, nullptr) \
+  X(kCapsLockState, 355, nullptr) \
+  X(kScrollLockState, 356, nullptr) \
+  X(kInsertState, 357, nullptr) \
+  X(kLeftClick, 358, nullptr) \
+  X(kRightClick, 359, nullptr) \
+  X(kLeftDouble, 360, nullptr) \
+  X(kRightDouble, 361, nullptr) \
+  X(kMouseIn, 362, nullptr) \
   X(kLineCount, 380, "line_count") \
   X(kLine, 381, "line") \
   X(kSprite1SquareIcon, 385, nullptr) \
@@ -174,6 +199,7 @@ namespace tobik {
   X(kFieldPicture, 395, nullptr) \
   X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \
+  X(kCursorRegion, 404, nullptr) \
   X(kColourFromComponents, 417, nullptr) \
   X(kPointColour, 421, nullptr) \
   X(kSquare, 424, nullptr) \
@@ -247,6 +273,13 @@ namespace tobik {
   X(kPrintError, 579, "print_error") \
   X(kArg, 580, "arg") \
   X(kExePath, 581, nullptr) \
+  X(kJoyX, 585, nullptr) \
+  X(kJoyY, 586, nullptr) \
+  X(kJoyZ, 587, nullptr) \
+  X(kJoyButton1, 588, nullptr) \
+  X(kJoyButton2, 589, nullptr) \
+  X(kJoyButton3, 590, nullptr) \
+  X(kJoyButton4, 591, nullptr) \
   X(kControlIcon, 630, nullptr) \
   X(kSpriteFile, 632, nullptr) \
   X(kDeg360, 633, nullptr) \
@@ -255,6 +288,7 @@ namespace tobik {
   X(kSpritePhase, 636, nullptr) \
   X(kSpriteIndicator, 637, nullptr) \
   X(kFullScreen, 638, nullptr) \
+  X(kClearKeys, 639, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \
   X(kSpriteSame, 645, nullptr) \

@@ -3,6 +3,7 @@
 #include "engine/main_loop.h"
 #include "engine/value_kind_table.h"
 #include "field/field_state.h"
+#include "field/input.h"
 #include "field/main_window.h"
 #include "field/screenshots.h"
 #include "field/sprites.h"
@@ -14,6 +15,7 @@ void RegisterWindowElements();
 void RegisterSpriteMotionElements();
 void RegisterFieldElements();
 void RegisterDrawingElements();
+void RegisterInputElements();
 
 namespace {
 
@@ -38,6 +40,9 @@ void RegisterFieldModule() {
   RegisterSpriteMotionElements();
   RegisterFieldElements();
   RegisterDrawingElements();
+  RegisterInputElements();
+  AddEventHandler(FilterInput);
+  AddTickStep(InputTick);
   SetRefreshStep(RedrawField);
   AddEventHandler(HandleWindowEvent);
   MapTable::assigned = MapAssigned;

@@ -12,6 +12,7 @@
 #include "engine/value_tables.h"
 #include "field/field_render.h"
 #include "field/field_state.h"
+#include "field/input.h"
 #include "field/sprites.h"
 #include "graphics/icon.h"
 #include "graphics/palette.h"
@@ -108,6 +109,7 @@ bool CreateMainWindow() {
   FieldMapChanged();
   Clip = SpriteClip();
   ResetSprites();
+  ResetInput();
   if (!PlatformCreateMainWindow()) return false;
   uint32_t colours[kPaletteSize];
   for (int i = 0; i < kPaletteSize; ++i)

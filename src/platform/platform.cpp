@@ -15,6 +15,8 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/input_script.h"
+#include "platform/joysticks.h"
 
 namespace tobik {
 
@@ -29,6 +31,7 @@ bool timerRunning = false;
 int32_t interval_ms = 55;
 int64_t nextTick_ms = 0;   // when the next timer message is due
 int64_t virtualNow_ms = 0;
+int64_t timerTicks = 0;  // timer messages given so far
 
 int64_t Now_ms() { return options.virtualTime ? virtualNow_ms : MonotonicNow_ms(); }
 
@@ -103,13 +106,17 @@ bool PlatformInit(const PlatformOptions& o) {
     if (!backend->init(o)) return false;
   }
   InstallQuitSignals();
+  JoysticksInit();
   return true;
 }
 
 const PlatformBackend* ActiveBackend() { return backend; }
 const PlatformOptions& PlatformOptionsInUse() { return options; }
 
-void PlatformTerm() { backend->term(); }
+void PlatformTerm() {
+  JoysticksTerm();
+  backend->term();
+}
 bool PlatformCreateMainWindow() { return backend->createMainWindow(); }
 void PlatformDestroyMainWindow() { backend->destroyMainWindow(); }
 
@@ -155,6 +162,8 @@ void PlatformStartTimer(int32_t interval) {
   interval_ms = interval > 0 ? interval : 55;
   timerRunning = true;
   nextTick_ms = Now_ms() + interval_ms;
+  timerTicks = 0;
+  QueueScriptedEvents(0);
 }
 
 void PlatformStopTimer() { timerRunning = false; }
@@ -186,6 +195,8 @@ Message PlatformNextMessage(bool block, PlatformEvent* event) {
     if (timerRunning && now >= nextTick_ms) {
       // Intervals that passed meanwhile make one message.
       nextTick_ms += interval_ms * ((now - nextTick_ms) / interval_ms + 1);
+      // A script's events of the tick come right behind its timer message.
+      QueueScriptedEvents(++timerTicks);
       return Message::Timer;
     }
     if (!block || !timerRunning) return Message::None;
