@@ -88,7 +88,15 @@ void KeyDown(int32_t raw) {
   Input.keyRing.Put(code);
 }
 
-void KeyUp(int32_t raw) { ClearKey(Normalise(raw)); }
+constexpr uint8_t kRightShift = 161;
+
+void KeyUp(int32_t raw, bool shiftStillDown) {
+  uint8_t code = Normalise(raw);
+  ClearKey(code);
+  // The system may not report the release of one Shift while the other
+  // is down: when it has none down, neither is.
+  if ((code == kShift || code == kRightShift) && !shiftStillDown) ClearKey(code == kShift ? kRightShift : uint8_t(kShift));
+}
 
 void Character(int32_t codePoint) {
   std::string utf8 = EncodeUtf8(char32_t(codePoint));
@@ -130,7 +138,7 @@ bool KeyRing::Take(uint8_t& c) {
 void FilterInput(const PlatformEvent& e) {
   switch (e.kind) {
     case EventKind::KeyDown: KeyDown(e.a); break;
-    case EventKind::KeyUp: KeyUp(e.a); break;
+    case EventKind::KeyUp: KeyUp(e.a, e.b != 0); break;
     case EventKind::Character: Character(e.a); break;
     case EventKind::MouseMove:
       Input.clientX = e.a, Input.clientY = e.b;

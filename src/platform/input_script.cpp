@@ -138,6 +138,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
   std::istringstream in(text);
   std::string line;
   int64_t lastTick = 0;
+  bool shiftHeld[2] = {false, false};  // left, right: whether the other Shift is still down at a release
   for (int number = 1; std::getline(in, line); ++number) {
     std::vector<std::string> w;
     std::string what;
@@ -166,9 +167,14 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
     if (e == "key") {
       if (verb == "down" || verb == "up" || verb == "press" || verb == "repeat") {
         if (!key(3, code)) return fail("\"key " + verb + "\" wants a key name (LEFT, A, 7, F1, ...)");
+        if (code == 16 || code == 160 || code == 161) {
+          int side = code == 161 ? 1 : 0;
+          if (verb == "down") shiftHeld[side] = true;
+          if (verb == "up" || verb == "press") shiftHeld[side] = false;
+        }
         if (verb == "down") add(tick, EventKind::KeyDown, code, 0);
-        else if (verb == "up") add(tick, EventKind::KeyUp, code);
-        else if (verb == "press") add(tick, EventKind::KeyDown, code, 0), add(tick + 1, EventKind::KeyUp, code);
+        else if (verb == "up") add(tick, EventKind::KeyUp, code, shiftHeld[0] || shiftHeld[1]);
+        else if (verb == "press") add(tick, EventKind::KeyDown, code, 0), add(tick + 1, EventKind::KeyUp, code, shiftHeld[0] || shiftHeld[1]);
         else {
           int64_t n;
           if (w.size() != 5 || !ParseInt(w[4], n) || n < 1 || n > 1000) return fail("\"key repeat\" wants a key and a count from 1 to 1000");

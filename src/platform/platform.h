@@ -57,8 +57,8 @@ enum class EventKind : uint8_t {
   Minimised,    // a: 1 minimised, 0 restored
   Activated,    // a: 1 the application became active, 0 inactive
   KeyDown,      // a: virtual-key code, b: repeat count
-  KeyUp,        // a: virtual-key code
-  Character,    // a: the character in the program's code page
+  KeyUp,        // a: virtual-key code, b: 1 while the system still has a Shift down
+  Character,    // a: the typed character's code point
   MouseMove,    // a, b: client-area pixel from the top left
   MouseDown,    // a: 0 left, 1 right, 2 middle
   MouseUp,      // a: button

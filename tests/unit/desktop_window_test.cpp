@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "engine/exec_item.h"
 #include "engine/main_loop.h"
 #include "field/field_state.h"
+#include "field/input.h"
 #include "field/main_window.h"
 #include "host/startup.h"
 #include "platform/window.h"
@@ -60,6 +63,31 @@ TEST(DesktopWindow, OpensForTheFieldSnapsItsScaleAndCloses) {
   EXPECT_EQ(field->size(), QSize(570, 380));
   EXPECT_EQ(Field.scale, 38 / 32.0);
   EXPECT_EQ(MainWindow.normalScale, 38 / 32.0);
+
+  // Keys and the mouse reach the input filter: a right Shift by its
+  // keysym, an A typing "á", a click in square (1, 9) at this scale.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 62, 0xffe2, 0);
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0xe1, 0, QString::fromUtf8("á"));
+  QKeyEvent aUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0xe1, 0);
+  QCoreApplication::sendEvent(field, &shift);
+  QCoreApplication::sendEvent(field, &a);
+  QCoreApplication::sendEvent(field, &aUp);
+  QPointF at(1.5 * 38, 380 - 9.5 * 38);
+  QMouseEvent press(QEvent::MouseButtonPress, at, field->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(field, &press);
+  Settle();
+  EXPECT_EQ(Input.keys[161], 1);
+  EXPECT_EQ(Input.keys[65], 0);
+  uint8_t code = 0;
+  ASSERT_TRUE(Input.keyRing.Take(code));
+  EXPECT_EQ(code, 161);
+  ASSERT_TRUE(Input.keyRing.Take(code));
+  EXPECT_EQ(code, 65);
+  ASSERT_TRUE(Input.charRing.Take(code));
+  EXPECT_EQ(code, 0xE1);  // á in code page 1250
+  EXPECT_TRUE(Input.leftDown);
+  EXPECT_EQ(int(MouseFieldX()), 1);
+  EXPECT_EQ(int(MouseFieldY()), 9);
 
   // Not closable: only the flag.
   MainWindow.closable = false;

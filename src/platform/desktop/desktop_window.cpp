@@ -1,18 +1,24 @@
 #include "platform/desktop/desktop_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
+#include "platform/desktop/key_map.h"
 
 namespace tobik {
 
 FieldView::FieldView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
 }
 
 void FieldView::SetImage(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
@@ -43,6 +49,69 @@ QRect FieldView::ToWidget(const QRect& r) const {
   double k = std::min(double(width()) / logicalWidth_, double(height()) / logicalHeight_);
   double ox = (width() - logicalWidth_ * k) / 2, oy = (height() - logicalHeight_ * k) / 2;
   return QRect(int(ox + r.left() * k) - 1, int(oy + r.top() * k) - 1, int(r.width() * k) + 3, int(r.height() * k) + 3);
+}
+
+QPoint FieldView::ToClient(QPointF p) const {
+  if (logicalWidth_ <= 0 || logicalHeight_ <= 0) return QPoint(int(std::floor(p.x())), int(std::floor(p.y())));
+  double k = std::min(double(width()) / logicalWidth_, double(height()) / logicalHeight_);
+  double ox = (width() - logicalWidth_ * k) / 2, oy = (height() - logicalHeight_ * k) / 2;
+  return QPoint(int(std::floor((p.x() - ox) / k)), int(std::floor((p.y() - oy) / k)));
+}
+
+void FieldView::keyPressEvent(QKeyEvent* event) {
+  int32_t code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey());
+  if (code > 0) PostWindowEvent({EventKind::KeyDown, code, event->isAutoRepeat() ? 1 : 0, 0});
+  // What the key typed, as the system's character messages give it.
+  for (char32_t c : event->text().toUcs4())
+    if (c != 0x7f) PostWindowEvent({EventKind::Character, int32_t(c), 0, 0});
+  event->accept();
+}
+
+void FieldView::keyReleaseEvent(QKeyEvent* event) {
+  event->accept();
+  if (event->isAutoRepeat()) return;
+  int32_t code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey());
+  bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  if (code > 0) PostWindowEvent({EventKind::KeyUp, code, shift ? 1 : 0, 0});
+}
+
+namespace {
+int32_t ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 0;
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    default: return -1;
+  }
+}
+}  // namespace
+
+void FieldView::mouseMoveEvent(QMouseEvent* event) {
+  QPoint p = ToClient(event->position());
+  PostWindowEvent({EventKind::MouseMove, p.x(), p.y(), 0});
+}
+
+void FieldView::mousePressEvent(QMouseEvent* event) {
+  mouseMoveEvent(event);
+  int32_t b = ButtonOf(event->button());
+  if (b >= 0) PostWindowEvent({EventKind::MouseDown, b, 0, 0});
+}
+
+void FieldView::mouseReleaseEvent(QMouseEvent* event) {
+  mouseMoveEvent(event);
+  int32_t b = ButtonOf(event->button());
+  if (b >= 0) PostWindowEvent({EventKind::MouseUp, b, 0, 0});
+}
+
+void FieldView::mouseDoubleClickEvent(QMouseEvent* event) {
+  mouseMoveEvent(event);
+  int32_t b = ButtonOf(event->button());
+  if (b >= 0) PostWindowEvent({EventKind::MouseDouble, b, 0, 0});
+}
+
+void FieldView::wheelEvent(QWheelEvent* event) {
+  int32_t notches = event->angleDelta().y() / 120;
+  if (notches) PostWindowEvent({EventKind::MouseWheel, notches, 0, 0});
 }
 
 void FieldView::SetLogicalScreen(int32_t width, int32_t height) {

@@ -28,7 +28,18 @@ class FieldView final : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   QRect ToWidget(const QRect& r) const;
+  // Widget pixels to the client area's (the logical screen in full screen).
+  QPoint ToClient(QPointF p) const;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  // Tab is the program's key, not a move of the focus.
+  bool focusNextPrevChild(bool) override { return false; }
 
  private:
   QImage image_;
