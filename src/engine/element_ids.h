@@ -120,6 +120,7 @@ namespace tobik {
   X(kKeyIsDown, 124, nullptr) \
   X(kNextKey, 125, nullptr) \
   X(kNextChar, 126, nullptr) \
+  X(kCopyScreen, 133, nullptr) \
   X(kKeyCodeFirst, 134, nullptr) \
   X(kKeyCodeLast, 233, nullptr) \
   X(kLeftButton, 235, nullptr) \
@@ -174,6 +175,15 @@ namespace tobik {
   X(kCharCode, 296, "char_code") \
   X(kChar, 297, "char") \
   X(kColor, 301, "color") \
+  X(kDrawPoint, 305, nullptr) \
+  X(kDrawLine, 308, nullptr) \
+  X(kDrawRectangle, 313, nullptr) \
+  X(kFillRectangle, 318, nullptr) \
+  X(kFloodFill, 323, nullptr) \
+  X(kDrawCircle, 326, nullptr) \
+  X(kDrawDisc, 330, nullptr) \
+  X(kDrawTriangle, 334, nullptr) \
+  X(kDrawSphere, 341, nullptr) \
   X(kColourShade, 345, nullptr) \
   X(kWaitKey, 347, nullptr) \
   X(kWaitChar, 348, nullptr) \

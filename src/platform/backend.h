@@ -30,6 +30,8 @@ struct PlatformBackend {
   void (*applyWindow)(uint32_t changes);
   void (*present)(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
                   const PlatformRect& changed);
+  // Colours 0xRRGGBB of a rectangle of the screen, rows from the top.
+  void (*grabScreen)(const PlatformRect& area, uint32_t* rgb);
 };
 
 enum WindowChange : uint32_t {

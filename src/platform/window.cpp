@@ -100,4 +100,8 @@ void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width,
   ActiveBackend()->present(indices, stride, width, height, x, y, changed);
 }
 
+void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb) {
+  if (area.width > 0 && area.height > 0) ActiveBackend()->grabScreen(area, rgb);
+}
+
 }  // namespace tobik

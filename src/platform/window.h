@@ -69,4 +69,8 @@ void PlatformSetPalette(const uint32_t rgb[256]);
 void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
                           int32_t y, const PlatformRect& changed);
 
+// Colours 0xRRGGBB of a screen rectangle, rows from the top; black where
+// the system shows nothing or does not let the program look.
+void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb);
+
 }  // namespace tobik

@@ -6,10 +6,13 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -211,9 +214,25 @@ void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t heig
   if (window) window->Field()->SetImage(indices, stride, width, height, x, y, changed);
 }
 
+void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
+  size_t count = size_t(area.width) * size_t(area.height);
+  std::fill(rgb, rgb + count, 0u);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Where the system refuses (Wayland), the picture stays black.
+  QImage image = screen->grabWindow(0, area.x, area.y, area.width, area.height)
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32);
+  int32_t w = std::min(area.width, int32_t(image.width())), h = std::min(area.height, int32_t(image.height()));
+  for (int32_t row = 0; row < h; ++row) {
+    auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(row));
+    for (int32_t col = 0; col < w; ++col) rgb[size_t(row) * size_t(area.width) + size_t(col)] = line[col] & 0xFFFFFFu;
+  }
+}
+
 const PlatformBackend kDesktop = {"desktop", Init,   Term,          CreateMainWindow, DestroyMainWindow,
                                   ShowFatalMessage, SetConsoleMode, WaitUntil,   Poll,  Screen,
-                                  Frame,     StatusBarHeight, ApplyWindow, Present};
+                                  Frame,     StatusBarHeight, ApplyWindow, Present, GrabScreen};
 
 }  // namespace
 

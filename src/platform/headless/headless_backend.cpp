@@ -3,6 +3,7 @@
 // that sleep. Tests, CI, servers and --headless run on it.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/backend.h"
@@ -65,9 +66,14 @@ void ApplyWindow(uint32_t changes) {
 
 void Present(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, const PlatformRect&) {}
 
+// The virtual screen shows nothing but the program's own window: black.
+void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
+  std::fill(rgb, rgb + size_t(area.width) * size_t(area.height), 0u);
+}
+
 const PlatformBackend kHeadless = {"headless",     Init,       Term,  CreateMainWindow, DestroyMainWindow,
                                    ShowFatalMessage, SetConsoleMode, WaitUntil, Poll,  Screen,
-                                   Frame,          StatusBarHeight, ApplyWindow, Present};
+                                   Frame,          StatusBarHeight, ApplyWindow, Present, GrabScreen};
 
 }  // namespace
 
