@@ -10,6 +10,7 @@
 #include "engine/main_loop.h"
 #include "engine/operands.h"
 #include "engine/value_kind_table.h"
+#include "field/blend_row.h"
 #include "field/field_render.h"
 #include "field/field_state.h"
 #include "field/pen.h"
@@ -194,11 +195,7 @@ void ExecDrawPicture() {
         std::memcpy(dst, src, size_t(w));
         continue;
       }
-      for (int64_t c = 0; c < w; ++c) {
-        uint8_t p = src[c];
-        if (p == kTransparentIndex) continue;
-        dst[c] = p == kShadowIndex ? ShadowTable[dst[c]] : p;
-      }
+      BlendRow(dst, src, w);
     }
   MarkPixelsDirty(x, y, x + w, y + h);
 }

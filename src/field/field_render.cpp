@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "field/blend_row.h"
 #include "field/field_state.h"
 #include "field/sprites.h"
 #include "graphics/palette.h"
@@ -36,15 +37,6 @@ template <class Data>
 int32_t ClassOf(Data* d, const uint8_t* pixels, int64_t count) {
   if (d->state > kImageInvisible) d->state = ClassifyPixels(pixels, count);
   return d->state;
-}
-
-// One row of a see-through image over the composite.
-inline void BlendRow(uint8_t* dst, const uint8_t* src, int32_t n) {
-  for (int32_t x = 0; x < n; ++x) {
-    uint8_t p = src[x];
-    if (p == kTransparentIndex) continue;
-    dst[x] = p == kShadowIndex ? ShadowTable[dst[x]] : p;
-  }
 }
 
 void DrawIcon(int32_t sx, int32_t sy, const Icon& icon) {
