@@ -108,33 +108,97 @@ SquareRange SquaresUnder(int32_t i, const FieldState& f) {
   return r;
 }
 
+int64_t SquareCount(const SquareRange& r) {
+  return r.left > r.right || r.bottom > r.top ? 0 : int64_t(r.right - r.left + 1) * (r.top - r.bottom + 1);
+}
+
+// Sprites over more squares than this are looked at for every square
+// instead of being listed under each, which keeps the lists small.
+constexpr int64_t kListedSquares = 16;
+
+// What one redraw works with, kept between redraws for its memory.
+// Per square, the visible sprites over it (positions in Sprites.visible,
+// ascending): `listed` from listStart[sq] to listStart[sq + 1]; sprites
+// over many squares are in `wide` instead.
+struct ComposeWork {
+  std::vector<SquareRange> ranges;
+  std::vector<uint8_t> handled;
+  std::vector<int32_t> stack;
+  std::vector<size_t> listStart;
+  std::vector<int32_t> listed, wide;
+  std::vector<size_t> order;
+};
+ComposeWork Work;
+
+void ListSpritesBySquare(const FieldState& f) {
+  ComposeWork& w = Work;
+  size_t squares = size_t(f.squaresWide) * size_t(f.squaresHigh);
+  w.listStart.assign(squares + 1, 0);
+  w.wide.clear();
+  for (size_t v = 0; v < w.ranges.size(); ++v) {
+    const SquareRange& r = w.ranges[v];
+    int64_t n = SquareCount(r);
+    if (n == 0) continue;
+    if (n > kListedSquares) {
+      w.wide.push_back(int32_t(v));
+      continue;
+    }
+    for (int32_t sy = r.bottom; sy <= r.top; ++sy)
+      for (int32_t sx = r.left; sx <= r.right; ++sx) ++w.listStart[size_t(sy) * size_t(f.squaresWide) + size_t(sx) + 1];
+  }
+  for (size_t sq = 0; sq < squares; ++sq) w.listStart[sq + 1] += w.listStart[sq];
+  w.listed.resize(w.listStart[squares]);
+  // Filled in order of v, so each square's list is ascending; the starts
+  // move on while filling and are moved back after.
+  for (size_t v = 0; v < w.ranges.size(); ++v) {
+    const SquareRange& r = w.ranges[v];
+    int64_t n = SquareCount(r);
+    if (n == 0 || n > kListedSquares) continue;
+    for (int32_t sy = r.bottom; sy <= r.top; ++sy)
+      for (int32_t sx = r.left; sx <= r.right; ++sx)
+        w.listed[w.listStart[size_t(sy) * size_t(f.squaresWide) + size_t(sx)]++] = int32_t(v);
+  }
+  for (size_t sq = squares; sq > 0; --sq) w.listStart[sq] = w.listStart[sq - 1];
+  w.listStart[0] = 0;
+}
+
 // A dirty square widens the output; visible sprites over it are queued,
 // and the squares under them become dirty and are handled at once.
-void Propagate(int32_t square, std::vector<uint8_t>& handled, const std::vector<SquareRange>& ranges,
-               std::vector<int32_t>& work) {
+void Propagate(int32_t square) {
   FieldState& f = Field;
-  work.push_back(square);
-  handled[size_t(square)] = 1;
-  while (!work.empty()) {
-    int32_t sq = work.back();
-    work.pop_back();
+  ComposeWork& w = Work;
+  w.stack.push_back(square);
+  w.handled[size_t(square)] = 1;
+  auto visit = [&](int32_t v) {
+    int32_t i = Sprites.visible[size_t(v)];
+    if (SpriteAt(i).queued) return;
+    QueueSpriteForDrawing(i);
+    const SquareRange& r = w.ranges[size_t(v)];
+    for (int32_t sy = r.bottom; sy <= r.top; ++sy)
+      for (int32_t sx = r.left; sx <= r.right; ++sx) {
+        size_t at = size_t(sy) * size_t(f.squaresWide) + size_t(sx);
+        f.dirty[at] = 1;
+        if (!w.handled[at]) {
+          w.handled[at] = 1;
+          w.stack.push_back(int32_t(at));
+        }
+      }
+  };
+  while (!w.stack.empty()) {
+    int32_t sq = w.stack.back();
+    w.stack.pop_back();
     int32_t x = sq % f.squaresWide, y = sq / f.squaresWide;
     Widen(x * 32, y * 32, (x + 1) * 32, (y + 1) * 32);
-    for (size_t v = 0; v < Sprites.visible.size(); ++v) {
-      int32_t i = Sprites.visible[v];
-      const SquareRange& r = ranges[v];
-      if (SpriteAt(i).queued || x < r.left || x > r.right || y < r.bottom || y > r.top) continue;
-      QueueSpriteForDrawing(i);
-      for (int32_t sy = r.bottom; sy <= r.top; ++sy)
-        for (int32_t sx = r.left; sx <= r.right; ++sx) {
-          size_t at = size_t(sy) * size_t(f.squaresWide) + size_t(sx);
-          f.dirty[at] = 1;
-          if (!handled[at]) {
-            handled[at] = 1;
-            work.push_back(int32_t(at));
-          }
-        }
+    // The square's own list and the wide sprites over it, merged in the
+    // order of the visible list.
+    size_t k = w.listStart[size_t(sq)], end = w.listStart[size_t(sq) + 1];
+    for (int32_t v : w.wide) {
+      const SquareRange& r = w.ranges[size_t(v)];
+      if (x < r.left || x > r.right || y < r.bottom || y > r.top) continue;
+      for (; k < end && w.listed[k] < v; ++k) visit(w.listed[k]);
+      visit(v);
     }
+    for (; k < end; ++k) visit(w.listed[k]);
   }
 }
 
@@ -142,18 +206,24 @@ void Propagate(int32_t square, std::vector<uint8_t>& handled, const std::vector<
 // look after they were queued take their place by where they are now.
 void SortQueue() {
   SpriteLists& q = Sprites;
-  std::vector<size_t> order(q.queueIndex.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    order[k] = k;
+  for (size_t k = 0; k < q.queueIndex.size(); ++k) {
     int32_t i = q.queueIndex[k];
     if (i >= SpriteCount()) continue;
     q.queueLevel[k] = SpriteAt(i).look.Data().level;
     q.queueY[k] = SpriteAt(i).currentY;
   }
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+  auto before = [&](size_t a, size_t b) {
     if (q.queueLevel[a] != q.queueLevel[b]) return q.queueLevel[a] > q.queueLevel[b];
     return q.queueY[a] < q.queueY[b];
-  });
+  };
+  // Mostly nothing moved since it was queued.
+  bool inOrder = true;
+  for (size_t k = 1; k < q.queueIndex.size() && inOrder; ++k) inOrder = !before(k, k - 1);
+  if (inOrder) return;
+  std::vector<size_t>& order = Work.order;
+  order.resize(q.queueIndex.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), before);
   SpriteLists sorted;
   for (size_t k : order) {
     sorted.queueIndex.push_back(q.queueIndex[k]);
@@ -195,11 +265,11 @@ void ComposeDirty() {
   int32_t squares = f.squaresWide * f.squaresHigh;
   Map map = FieldMap();
   if (map.Width() != f.squaresWide || map.Height() != f.squaresHigh) return;
-  std::vector<SquareRange> ranges;
-  ranges.reserve(Sprites.visible.size());
-  for (int32_t i : Sprites.visible) ranges.push_back(SquaresUnder(i, f));
-  std::vector<uint8_t> handled(size_t(squares), 0);
-  std::vector<int32_t> work;
+  ComposeWork& w = Work;
+  w.ranges.clear();
+  for (int32_t i : Sprites.visible) w.ranges.push_back(SquaresUnder(i, f));
+  ListSpritesBySquare(f);
+  w.handled.assign(size_t(squares), 0);
   // A sprite queued before this redraw (it moved) has its squares composed too.
   for (int32_t i : Sprites.queueIndex)
     if (i < SpriteCount() && SpriteAt(i).visible) {
@@ -208,7 +278,7 @@ void ComposeDirty() {
         for (int32_t sx = r.left; sx <= r.right; ++sx) f.dirty[size_t(sy * f.squaresWide + sx)] = 1;
     }
   for (int32_t sq = squares - 1; sq >= 0; --sq)
-    if (f.dirty[size_t(sq)] && !handled[size_t(sq)]) Propagate(sq, handled, ranges, work);
+    if (f.dirty[size_t(sq)] && !w.handled[size_t(sq)]) Propagate(sq);
   // The background under icons that let it show.
   for (int32_t sq = squares - 1; sq >= 0; --sq) {
     if (!f.dirty[size_t(sq)]) continue;
