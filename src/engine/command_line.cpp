@@ -21,31 +21,48 @@ void SetCommandLine(const std::vector<std::string>& given) {
 
 Text CommandLineWordText(int32_t k) { return k >= 0 && size_t(k) < words.size() ? words[size_t(k)] : Text(); }
 
+namespace {
+
+// The word that starts at or after `i`, with `i` moved past it; false when
+// none is left. A zero byte ends the line.
+bool NextWord(std::string_view line, size_t& i, std::string& out) {
+  while (i < line.size() && IsSeparator(uint8_t(line[i]))) ++i;
+  if (i >= line.size() || line[i] == '\0') return false;
+  size_t start = i;
+  bool quoted = false;
+  while (i < line.size() && line[i] != '\0' && (quoted || !IsSeparator(uint8_t(line[i])))) {
+    if (line[i] == '"') quoted = !quoted;
+    ++i;
+  }
+  std::string_view raw = line.substr(start, i - start);
+  out.clear();
+  for (size_t j = 0; j < raw.size(); ++j) {
+    if (raw[j] != '"') out += raw[j];
+    else if (j + 1 < raw.size() && raw[j + 1] == '"') {
+      out += '"';
+      ++j;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string CommandLineWord(std::string_view line, int32_t k) {
   if (k < 0) return "";
-  size_t end = line.find('\0');
-  if (end != std::string_view::npos) line = line.substr(0, end);
   size_t i = 0;
-  for (int32_t word = 0;; ++word) {
-    while (i < line.size() && IsSeparator(uint8_t(line[i]))) ++i;
-    if (i >= line.size()) return "";
-    size_t start = i;
-    bool quoted = false;
-    while (i < line.size() && (quoted || !IsSeparator(uint8_t(line[i])))) {
-      if (line[i] == '"') quoted = !quoted;
-      ++i;
-    }
-    if (word < k) continue;
-    std::string raw(line.substr(start, i - start)), out;
-    for (size_t j = 0; j < raw.size(); ++j) {
-      if (raw[j] != '"') out += raw[j];
-      else if (j + 1 < raw.size() && raw[j + 1] == '"') {
-        out += '"';
-        ++j;
-      }
-    }
-    return out;
-  }
+  std::string word;
+  for (int32_t n = 0; NextWord(line, i, word); ++n)
+    if (n == k) return word;
+  return "";
+}
+
+std::vector<std::string> CommandLineWords(std::string_view line) {
+  std::vector<std::string> all;
+  size_t i = 0;
+  std::string word;
+  while (NextWord(line, i, word)) all.push_back(word);
+  return all;
 }
 
 // Every quote of a word is doubled, which leaves the grouping as it was;

@@ -22,6 +22,8 @@ Text CommandLineWordText(int32_t k);
 // Word k of a command line: separators are bytes 1-32 outside double
 // quotes; quotes are removed afterwards, two adjacent ones leaving one.
 std::string CommandLineWord(std::string_view line, int32_t k);
+// Every word of a command line, by the same rule.
+std::vector<std::string> CommandLineWords(std::string_view line);
 // The words as one line that CommandLineWord splits back into them; only
 // an empty word that is not the last cannot come back (it reads as '"').
 std::string JoinCommandLine(const std::vector<std::string>& words);

@@ -213,8 +213,30 @@ namespace tobik {
   X(kColourFromComponents, 417, nullptr) \
   X(kPointColour, 421, nullptr) \
   X(kSquare, 424, nullptr) \
+  X(kCreateFile, 439, nullptr) \
+  X(kCreateDirectory, 440, nullptr) \
+  X(kDeleteFile, 441, nullptr) \
+  X(kFileExists, 442, nullptr) \
+  X(kCurrentDirectory, 443, nullptr) \
+  X(kDiskTotalBytes, 444, nullptr) \
+  X(kDiskFreeBytes, 445, nullptr) \
+  X(kVolumeLabel, 446, nullptr) \
+  X(kVolumeSerial, 447, nullptr) \
   X(kInputFile, 448, "input_file") \
   X(kOutputFile, 449, "output_file") \
+  X(kCopyFile, 450, nullptr) \
+  X(kMoveFile, 451, nullptr) \
+  X(kReadOnlyAttribute, 454, nullptr) \
+  X(kHiddenAttribute, 455, nullptr) \
+  X(kSystemAttribute, 456, nullptr) \
+  X(kDirectoryAttribute, 457, nullptr) \
+  X(kArchiveAttribute, 458, nullptr) \
+  X(kTemporaryAttribute, 459, nullptr) \
+  X(kCompressedAttribute, 460, nullptr) \
+  X(kOfflineAttribute, 461, nullptr) \
+  X(kCreationTime, 462, nullptr) \
+  X(kAccessTime, 463, nullptr) \
+  X(kWriteTime, 464, nullptr) \
   X(kFileInt8, 466, nullptr) \
   X(kFileUint8, 467, nullptr) \
   X(kFileInt16, 468, nullptr) \
@@ -232,6 +254,18 @@ namespace tobik {
   X(kLoadMusic, 480, nullptr) \
   X(kInputPosition, 481, nullptr) \
   X(kOutputPosition, 482, nullptr) \
+  X(kCurrentTime, 484, nullptr) \
+  X(kToUniversalTime, 485, nullptr) \
+  X(kToLocalTime, 486, nullptr) \
+  X(kComposeTime, 487, nullptr) \
+  X(kTimeYear, 495, nullptr) \
+  X(kTimeMonth, 496, nullptr) \
+  X(kTimeDay, 497, nullptr) \
+  X(kTimeWeekday, 498, nullptr) \
+  X(kTimeHour, 499, nullptr) \
+  X(kTimeMinute, 500, nullptr) \
+  X(kTimeSecond, 501, nullptr) \
+  X(kTimeMillisecond, 502, nullptr) \
   X(kDateDmy, 503, nullptr) \
   X(kDateMdy, 504, nullptr) \
   X(kDateIso, 505, nullptr) \
@@ -240,6 +274,7 @@ namespace tobik {
   X(kFileSize, 508, nullptr) \
   X(kFileError, 509, "file_error") \
   X(kFixedTextLength, 510, nullptr) \
+  X(kDriveType, 511, nullptr) \
   X(kTwoDigits, 512, nullptr) \
   X(kHex8, 513, nullptr) \
   X(kFileInt24, 514, nullptr) \
@@ -283,6 +318,8 @@ namespace tobik {
   X(kPrintError, 579, "print_error") \
   X(kArg, 580, "arg") \
   X(kExePath, 581, nullptr) \
+  X(kRunProgram, 582, nullptr) \
+  X(kRunAndWait, 583, nullptr) \
   X(kJoyX, 585, nullptr) \
   X(kJoyY, 586, nullptr) \
   X(kJoyZ, 587, nullptr) \
@@ -299,6 +336,7 @@ namespace tobik {
   X(kSpriteIndicator, 637, nullptr) \
   X(kFullScreen, 638, nullptr) \
   X(kClearKeys, 639, nullptr) \
+  X(kFileList, 642, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \
   X(kSpriteSame, 645, nullptr) \

@@ -1,6 +1,7 @@
 // Text expressions, and the number and logical elements that read texts.
 #include <cmath>
 
+#include "engine/calendar.h"
 #include "engine/command_line.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
@@ -107,39 +108,16 @@ void ExecHex8(Text& out) {
   out = Text::FromHex8(Low32BitsOf(std::nearbyint(RunNumber())));
 }
 
-// Calendar fields of a time value: seconds since 1 January 1601, taken in
-// 100 ns steps, no time zone applied.
-struct CalendarTime {
-  int32_t year, month, day, hour, minute, second;
-};
-
-CalendarTime CalendarOf(double seconds) {
-  long double ticks = std::nearbyint((long double)seconds * 10000000.0L);
-  if (!(ticks >= 0)) ticks = 0;  // NaN too
-  if (ticks > 9.2e18L) ticks = 9.2e18L;
-  int64_t t = int64_t(ticks);
-  int64_t days = t / 864000000000LL;
-  int64_t inDay = (t % 864000000000LL) / 10000000;
-  // Days since 0000-03-01 of the proleptic Gregorian calendar: 1601-01-01
-  // is 134774 days before 1970-01-01, which is day 719468.
-  int64_t z = days - 134774 + 719468;
-  int64_t era = z / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return {int32_t(y), int32_t(m), int32_t(d), int32_t(inDay / 3600), int32_t(inDay / 60 % 60), int32_t(inDay % 60)};
-}
+// Date and time texts take the calendar fields of a time value without
+// any time zone.
+CalendarTime CalendarOfValue(double seconds) { return CalendarOf(TicksOf(seconds)); }
 
 // A date in three fields: the year as four digits, the others as two, the
 // first of them with a space for a leading zero.
 enum DateField { kDay, kMonth, kYear };
 
 void FormatDate(Text& out, double seconds, const DateField (&order)[3], char separator) {
-  CalendarTime c = CalendarOf(seconds);
+  CalendarTime c = CalendarOfValue(seconds);
   out.Clear();
   for (int k = 0; k < 3; ++k) {
     if (k) out.AppendChar(separator);
@@ -163,12 +141,12 @@ void AppendClock(Text& out, int32_t hour, const CalendarTime& c) {
 }
 
 void ExecTime24(Text& out) {
-  CalendarTime c = CalendarOf(RunNumber());
+  CalendarTime c = CalendarOfValue(RunNumber());
   AppendClock(out, c.hour, c);
 }
 
 void ExecTime12(Text& out) {
-  CalendarTime c = CalendarOf(RunNumber());
+  CalendarTime c = CalendarOfValue(RunNumber());
   int32_t h = c.hour % 12;
   AppendClock(out, h == 0 ? 12 : h, c);
   out.AppendChar(c.hour < 12 ? 'a' : 'p');

@@ -8,6 +8,7 @@
 
 #include "base/codepage.h"
 #include "base/languages.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_files.h"
 
 namespace tobik {
@@ -16,6 +17,7 @@ namespace {
 
 std::map<char, std::string> driveDirectories;
 std::string defaultDriveDirectory = ".";
+char currentDrive = 'C';
 
 std::string DriveDirectory(char letter) {
   auto it = driveDirectories.find(char(std::toupper(uint8_t(letter))));
@@ -32,9 +34,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   std::u32string x = DecodeUtf8(a), y = DecodeUtf8(b);
   if (x.size() != y.size()) return false;
   for (size_t i = 0; i < x.size(); ++i)
-    if (x[i] != y[i] && (!UnicodeCtype() || towlower_l(wint_t(x[i]), UnicodeCtype()) !=
-                                                towlower_l(wint_t(y[i]), UnicodeCtype())))
-      return false;
+    if (x[i] != y[i] && FoldNameChar(x[i]) != FoldNameChar(y[i])) return false;
   return true;
 }
 
@@ -74,14 +74,35 @@ std::string MatchExisting(const std::string& path) {
 
 }  // namespace
 
+char32_t FoldNameChar(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  return UnicodeCtype() ? char32_t(towlower_l(wint_t(c), UnicodeCtype())) : c;
+}
+
+char CurrentDrive() { return currentDrive; }
+void SetCurrentDrive(char letter) { currentDrive = char(std::toupper(uint8_t(letter))); }
+std::string DriveFolder(char letter) { return DriveDirectory(letter); }
+
+namespace {
+
+// Drive folders stay where they are when the program changes its current
+// directory.
+std::string Absolute(const std::string& directory) {
+  std::string cwd;
+  if (directory.empty() || directory[0] == '/' || !PlatformCurrentDirectory(cwd)) return directory;
+  return directory == "." ? cwd : (cwd == "/" ? "" : cwd) + "/" + directory;
+}
+
+}  // namespace
+
 void SetDriveDirectory(char letter, const std::string& directory) {
   char d = char(std::toupper(uint8_t(letter)));
   if (directory.empty()) driveDirectories.erase(d);
-  else driveDirectories[d] = directory;
+  else driveDirectories[d] = Absolute(directory);
 }
 
 void SetDefaultDriveDirectory(const std::string& directory) {
-  defaultDriveDirectory = directory.empty() ? "." : directory;
+  defaultDriveDirectory = Absolute(directory.empty() ? "." : directory);
 }
 
 namespace {
@@ -115,8 +136,7 @@ std::string ResolveUtf8(const std::string& utf8Name) {
   if (name.size() >= 2 && std::isalpha(uint8_t(name[0])) && name[1] == ':') {
     path = DriveDirectory(name[0]) + BelowRoot(name.substr(2));
   } else if (!name.empty() && name[0] == '/') {
-    // The root of the current drive.
-    path = DriveDirectory('C') + BelowRoot(name);
+    path = DriveDirectory(currentDrive) + BelowRoot(name);
   } else {
     path = name;
   }
@@ -126,7 +146,39 @@ std::string ResolveUtf8(const std::string& utf8Name) {
 }  // namespace
 
 std::string ResolveFileName(const Text& name) {
+  // A zero byte would end the path early, naming another file.
+  if (name.View().find('\0') != std::string_view::npos) return "";
   return ResolveUtf8(ToUtf8(name.View(), Language.currentCodePage));
+}
+
+namespace {
+
+// The part of `path` below `folder` ("" for the folder itself), when the
+// real paths of both put it there.
+bool InsideFolder(const std::string& path, const std::string& folder, std::string& below) {
+  std::string real = PlatformRealPath(path), root = PlatformRealPath(folder);
+  if (real.empty() || root.empty()) return false;
+  if (root == "/") root.clear();
+  if (real.compare(0, root.size(), root) != 0 || (real.size() > root.size() && real[root.size()] != '/'))
+    return false;
+  below = real.substr(root.size());
+  return true;
+}
+
+}  // namespace
+
+std::string WindowsNameOf(const std::string& path) {
+  std::string order(1, currentDrive);
+  order += 'C';
+  for (char d = 'A'; d <= 'Z'; ++d) order += d;
+  for (char d : order) {
+    std::string below;
+    if (!InsideFolder(path, DriveDirectory(d), below)) continue;
+    std::string name = std::string(1, d) + ":";
+    for (char c : below) name += c == '/' ? '\\' : c;
+    return below.empty() ? name + "\\" : name;
+  }
+  return "";
 }
 
 }  // namespace tobik

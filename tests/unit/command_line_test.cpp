@@ -12,6 +12,10 @@ TEST(CommandLine, Words) {
   for (int k = 0; k < 7; ++k) EXPECT_EQ(CommandLineWord(line, k), words[k]) << k;
   EXPECT_EQ(CommandLineWord(line, -1), "");
   EXPECT_EQ(CommandLineWord(std::string("a\0b", 3), 1), "");
+  // All of them at once, by the same rule.
+  EXPECT_EQ(CommandLineWords(line), std::vector<std::string>(words, words + 6));
+  EXPECT_EQ(CommandLineWords("sh -c \"\" x"), (std::vector<std::string>{"sh", "-c", "\"", "x"}));
+  EXPECT_EQ(CommandLineWords(std::string(" \t", 2)), std::vector<std::string>{});
 }
 
 TEST(CommandLine, JoinedWordsSplitBackTheSame) {
