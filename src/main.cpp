@@ -15,6 +15,7 @@
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "host/startup.h"
+#include "platform/audio_device.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"
 #include "platform/input_script.h"
@@ -30,6 +31,7 @@ const char kUsage[] =
     "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
     "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
     "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
+    "                 [--audio-out FILE.wav]\n"
     "                 [--input SCRIPT]\n"
     "                 PROGRAM [ARGUMENTS...]\n"
     "       tobik asm FILE.tobs -o FILE.tob\n"
@@ -142,6 +144,8 @@ int CmdRun(int argc, char** argv, const std::string& self) {
         return 2;
       }
       options.screenshots.push_back({tick, v.substr(colon + 1)});
+    } else if (a == "--audio-out" && i + 1 < argc) {
+      options.platform.audioOut = argv[++i];
     } else if (a == "--scale" && i + 1 < argc) {
       int scale = std::atoi(argv[++i]);
       if (scale < 1 || scale > 16) {
@@ -175,6 +179,10 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   }
   if (i >= argc) {
     std::fprintf(stderr, "tobik: run needs a program\n%s", kUsage);
+    return 2;
+  }
+  if (!AudioRecordTo(options.platform.audioOut)) {
+    std::fprintf(stderr, "tobik: --audio-out: %s cannot be written\n", options.platform.audioOut.c_str());
     return 2;
   }
   options.programSource = argv[i];

@@ -1,6 +1,9 @@
 #include "audio/audio_module.h"
 
 #include "audio/sound.h"
+#include "audio/sound_output.h"
+#include "base/exit.h"
+#include "platform/audio_device.h"
 #include "engine/element_ids.h"
 #include "engine/loader.h"
 #include "engine/value_kind_table.h"
@@ -8,6 +11,7 @@
 namespace tobik {
 
 void RegisterSoundElements();
+void RegisterSoundOutputElements();
 
 namespace {
 
@@ -31,6 +35,10 @@ void RegisterAudioModule() {
   SetSectionLoader(kSecSound, LoadSoundSection);
   SetSectionLoader(kSecMusic, LoadMusicSection);
   RegisterSoundElements();
+  RegisterSoundOutputElements();
+  AddExitStep(AudioRecordFinish);
 }
+
+void ShutDownAudioModule() { StopAllSounds(); }
 
 }  // namespace tobik

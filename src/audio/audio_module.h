@@ -5,5 +5,7 @@
 namespace tobik {
 
 void RegisterAudioModule();
+// Stops every sound at the end of a program.
+void ShutDownAudioModule();
 
 }  // namespace tobik

@@ -174,6 +174,8 @@ namespace tobik {
   X(kCaption, 295, nullptr) \
   X(kCharCode, 296, "char_code") \
   X(kChar, 297, "char") \
+  X(kPlaySound, 299, nullptr) \
+  X(kStopSound, 300, nullptr) \
   X(kColor, 301, "color") \
   X(kDrawPoint, 305, nullptr) \
   X(kDrawLine, 308, nullptr) \
@@ -203,6 +205,7 @@ namespace tobik {
   X(kMouseIn, 362, nullptr) \
   X(kLineCount, 380, "line_count") \
   X(kLine, 381, "line") \
+  X(kSoundPlaying, 383, nullptr) \
   X(kSprite1SquareIcon, 385, nullptr) \
   X(kSprite2SquareIcon, 386, nullptr) \
   X(kDrawPicture, 387, nullptr) \
@@ -336,6 +339,8 @@ namespace tobik {
   X(kSpriteIndicator, 637, nullptr) \
   X(kFullScreen, 638, nullptr) \
   X(kClearKeys, 639, nullptr) \
+  X(kSoundPosition, 640, nullptr) \
+  X(kPauseSound, 641, nullptr) \
   X(kFileList, 642, nullptr) \
   X(kMapSame, 643, nullptr) \
   X(kPictureSame, 644, nullptr) \

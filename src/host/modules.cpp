@@ -28,6 +28,7 @@ void ShutDownModules() {
   // console, window, mixer, timer, brushes, serial ports, fonts: each
   // module's part takes its place here as it arrives.
   ShutDownSystemModule();
+  ShutDownAudioModule();
   ShutDownFieldModule();
   ShutDownUiModule();
   PlatformDestroyMainWindow();

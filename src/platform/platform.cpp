@@ -111,6 +111,7 @@ bool PlatformInit(const PlatformOptions& o) {
 }
 
 const PlatformBackend* ActiveBackend() { return backend; }
+int64_t PlatformNow_ms() { return Now_ms(); }
 const PlatformOptions& PlatformOptionsInUse() { return options; }
 
 void PlatformTerm() {

@@ -20,6 +20,8 @@ struct PlatformOptions {
   // says), scaled smoothly instead of by whole pixels.
   int32_t scale = 0;
   bool smooth = false;
+  // Every block sent to the sound device is also written to this WAV file.
+  std::string audioOut;
 };
 
 // In virtual time a look at the queue that finds nothing advances the
@@ -89,6 +91,9 @@ void PlatformPostQuit();
 // ended by `end` (called in a signal handler, with 128 + the signal);
 // without one the process ends at once.
 void PlatformSetForcedEnd(void (*end)(int code));
+
+// The runtime's clock in milliseconds: real, or virtual in virtual time.
+int64_t PlatformNow_ms();
 
 // The user's local time.
 struct LocalTime {
