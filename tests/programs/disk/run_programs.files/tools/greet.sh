@@ -1,0 +1,3 @@
+#!/bin/sh
+echo "greetings $1"
+exit 7
