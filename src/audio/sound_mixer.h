@@ -32,4 +32,8 @@ void SetUpChannel(Channel& c, const Sound& s, double volume, double balance, dou
 // free).
 bool MixChannel(Channel& c, int16_t* out, int32_t frames);
 
+// Whether mixing may use AVX2 where the processor has it (tests switch
+// it off to try the other path).
+extern bool MixerMayUseAvx2;
+
 }  // namespace tobik
