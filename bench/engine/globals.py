@@ -1,0 +1,7 @@
+import sys
+n = float(sys.argv[1])
+i, s = 0.0, 0.0
+while i < n:
+    s = s + i * 2
+    i = i + 1
+print('%.15g' % s)
