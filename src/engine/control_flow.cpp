@@ -16,6 +16,7 @@
 #include "engine/compiler.h"
 #include "engine/kind_ops.h"
 #include "engine/element_ids.h"
+#include "engine/text_constant.h"
 #include "engine/element_registry.h"
 #include "engine/main_loop.h"
 #include "engine/operands.h"
@@ -200,6 +201,10 @@ void ExecCaseText() {
   Text selector, value;
   RunText(selector);
   RunCaseBlock(FindBranch(n, [&] {
+    if (const Text* constant = TextConstantAt(CurrentItem)) {
+      ++CurrentItem;
+      return constant->Equals(selector);
+    }
     RunText(value);
     return value.Equals(selector);
   }));

@@ -5,6 +5,7 @@
 #include "engine/command_line.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
+#include "engine/text_constant.h"
 #include "engine/element_registry.h"
 #include "engine/kind_ops.h"
 #include "engine/number_text.h"
@@ -12,6 +13,10 @@
 #include "engine/value_tables.h"
 
 namespace tobik {
+
+// A text constant reads the copy of constant k that the compiler appended
+// to the text table, so that the language switch reaches it.
+void ExecTextConstant(Text& out) { out = Values.texts[Self()->param]; }
 
 namespace {
 
@@ -28,9 +33,6 @@ void ExecLineBreak(Text& out) {
   out = kCrLf;
 }
 
-// A text constant reads the copy of constant k that the compiler appended
-// to the text table, so that the language switch reaches it.
-void ExecTextConstant(Text& out) { out = Values.texts[Self()->param]; }
 
 bool CompileTextConstant(int32_t index, const ElementRow& row) {
   int32_t name = Program.Tree(kSecProgram)[size_t(index)].name;

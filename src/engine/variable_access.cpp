@@ -11,6 +11,7 @@
 #include "engine/fusion.h"
 #include "engine/kind_ops.h"
 #include "engine/list_parts.h"
+#include "engine/text_constant.h"
 #include "engine/variable_forms.h"
 
 namespace tobik {
@@ -67,6 +68,18 @@ void AssignLogical() {
 
 template <Form F>
 void AssignText() {
+  // A constant is shared, not copied through a temporary. It lies in the
+  // table itself, which the assignment does not move.
+  if (TextConstantAt(CurrentItem)) {
+    ExecItem* s = Self();
+    ListRecord* l;
+    int32_t i = EntryOf<F>(s, Values.texts, false, l);
+    const Text* value = TextConstantAt(CurrentItem);
+    ++CurrentItem;
+    if (i >= 0) Values.texts[i] = *value;
+    if (l) UseListIndex(*l);
+    return;
+  }
   AssignWith<F>(Values.texts, [] {
     Text v;
     RunText(v);
