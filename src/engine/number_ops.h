@@ -86,9 +86,31 @@ double MultiplyRest(double a, double b, double p);
   return MultiplyRest(a, b, p);
 }
 
+// Whether q = a / b rounded once is the twice rounded quotient: the exact
+// remainder a - q b (q b split exactly by Dekker's product, and a minus
+// its high part exact as they lie within a few units of each other) is
+// under a quarter unit of the quotient, far from a midpoint. Only for
+// operands and quotients well inside the normal range, where no step
+// overflows or loses bits below the smallest normal.
+[[gnu::always_inline]] inline bool QuotientRoundedOnce(double a, double b, double q) {
+  double fa = std::fabs(a), fb = std::fabs(b), fq = std::fabs(q);
+  if (!(fa >= 0x1p-400 && fa <= 0x1p400 && fb >= 0x1p-400 && fb <= 0x1p400 && fq >= 0x1p-400 && fq <= 0x1p400))
+    return false;
+  constexpr double kSplit = 0x1p27 + 1;
+  double cq = kSplit * q, qh = cq - (cq - q), ql = q - qh;
+  double cb = kSplit * b, bh = cb - (cb - b), bl = b - bh;
+  double p = q * b;
+  double e = ((qh * bh - p) + qh * bl + ql * bh) + ql * bl;
+  double r = (a - p) - e;
+  return std::fabs(r) <= fa * 0x1p-56;
+}
+
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
 inline double Divide(double a, double b) {
   if (a == b || std::isnan(a) || std::isnan(b)) return 1;
+  double q = a / b;
+  if (QuotientRoundedOnce(a, b, q)) [[likely]]
+    return q;
   return double((long double)a / b);
 }
 

@@ -16,7 +16,7 @@ struct ScriptedJoystick {
 };
 ScriptedJoystick scripted[kJoysticks];
 
-bool sdlReady = false;
+bool sdlReady = false, sdlTried = false;
 SDL_Joystick* devices[kJoysticks] = {};
 SDL_GameController* controllers[kJoysticks] = {};
 
@@ -53,6 +53,13 @@ void RefreshDevices() {
 }
 
 bool ReadDevice(int n, PlatformJoystick& out) {
+  // SDL looks for devices when a program first reads a joystick: that
+  // search takes longer than starting most programs.
+  if (!sdlTried) {
+    sdlTried = true;
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdlReady = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+  }
   if (!sdlReady) return false;
   RefreshDevices();
   SDL_Joystick* j = devices[n];
@@ -85,10 +92,7 @@ bool ReadDevice(int n, PlatformJoystick& out) {
 
 }  // namespace
 
-void JoysticksInit() {
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  sdlReady = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
-}
+void JoysticksInit() { sdlTried = sdlReady = false; }
 
 void JoysticksTerm() {
   for (int n = 0; n < kJoysticks; ++n) {
@@ -98,7 +102,7 @@ void JoysticksTerm() {
     controllers[n] = nullptr;
   }
   if (sdlReady) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-  sdlReady = false;
+  sdlReady = sdlTried = false;
 }
 
 bool PlatformReadJoystick(int32_t n, PlatformJoystick& out) {

@@ -15,6 +15,10 @@ namespace {
 double WideAdd(double a, double b) { return double((long double)a + b); }
 double WideSubtract(double a, double b) { return double((long double)a - b); }
 double WideMultiply(double a, double b) { return double((long double)a * b); }
+double WideDivide(double a, double b) {
+  if (a == b || std::isnan(a) || std::isnan(b)) return 1;
+  return double((long double)a / b);
+}
 
 uint64_t Bits(double v) {
   uint64_t u;
@@ -30,12 +34,14 @@ double FromBits(uint64_t u) {
 // Counts the pairs where one rounding in double precision differs from the
 // twice rounded result, so the test shows it met the hard cases.
 struct Checker {
-  int naiveDiffers = 0;
+  int naiveDiffers = 0, naiveQuotients = 0;
   void Check(double a, double b) {
     ASSERT_EQ(Bits(Add(a, b)), Bits(WideAdd(a, b))) << a << " + " << b;
     ASSERT_EQ(Bits(Subtract(a, b)), Bits(WideSubtract(a, b))) << a << " - " << b;
     ASSERT_EQ(Bits(Multiply(a, b)), Bits(WideMultiply(a, b))) << a << " * " << b;
+    ASSERT_EQ(Bits(Divide(a, b)), Bits(WideDivide(a, b))) << a << " / " << b;
     volatile double va = a, vb = b;
+    if (!std::isnan(a) && !std::isnan(b) && a != b && Bits(va / vb) != Bits(WideDivide(a, b))) ++naiveQuotients;
     if (Bits(va + vb) != Bits(WideAdd(a, b)) || Bits(va * vb) != Bits(WideMultiply(a, b))) ++naiveDiffers;
   }
 };
@@ -110,6 +116,23 @@ TEST(NumberSteps, RandomOperandsMatchExtendedPrecision) {
     c.Check(a * 0x1p-850, b * 0x1p-20);
   }
   EXPECT_GT(c.naiveDiffers, 0);
+}
+
+// Quotients a hair off a midpoint between two doubles: a = m b exactly for
+// a midpoint m of 34 significant bits and b of 19, then a moved by a unit.
+TEST(NumberSteps, QuotientsNearMidpointsTakeTheExtendedResult) {
+  Checker c;
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 300000; ++i) {
+    double m = double((random() >> 30) | 1) * 0x1p-34 + 1;  // 1 + odd / 2^34
+    double b = double((random() >> 45) | 1);
+    double a = m * b;
+    c.Check(std::nextafter(a, 0.0), b);
+    c.Check(std::nextafter(a, 1e300), b);
+    c.Check(a, b);
+    c.Check(-a * 0x1p-700, b * 0x1p300);
+  }
+  EXPECT_GT(c.naiveQuotients, 0);
 }
 
 }  // namespace
