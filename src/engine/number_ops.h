@@ -3,6 +3,8 @@
 // to a double.
 #pragma once
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -86,23 +88,32 @@ double MultiplyRest(double a, double b, double p);
   return MultiplyRest(a, b, p);
 }
 
-// Whether q = a / b rounded once is the twice rounded quotient: the exact
-// remainder a - q b (q b split exactly by Dekker's product, and a minus
-// its high part exact as they lie within a few units of each other) is
-// under a quarter unit of the quotient, far from a midpoint. Only for
-// operands and quotients well inside the normal range, where no step
-// overflows or loses bits below the smallest normal.
+// Whether q = a / b rounded once is the twice rounded quotient. Rounding
+// twice differs only when the exact quotient lies within an extended unit
+// of a midpoint between two doubles, half a unit of q away from q; the
+// exact remainder a - q b (q b split exactly by Dekker's product; a minus
+// its high part is exact, as they lie within a few units of each other)
+// tells how far the quotient is from q. A q that is a power of two has a
+// finer unit below it: it takes the long way, as do operands and quotients
+// outside the range where no step overflows or loses bits.
 [[gnu::always_inline]] inline bool QuotientRoundedOnce(double a, double b, double q) {
   double fa = std::fabs(a), fb = std::fabs(b), fq = std::fabs(q);
   if (!(fa >= 0x1p-400 && fa <= 0x1p400 && fb >= 0x1p-400 && fb <= 0x1p400 && fq >= 0x1p-400 && fq <= 0x1p400))
     return false;
+  uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  if ((bits & 0x000FFFFFFFFFFFFFu) == 0) return false;
+  uint64_t power = bits & 0x7FF0000000000000u;
+  double unit;
+  std::memcpy(&unit, &power, sizeof unit);
   constexpr double kSplit = 0x1p27 + 1;
   double cq = kSplit * q, qh = cq - (cq - q), ql = q - qh;
   double cb = kSplit * b, bh = cb - (cb - b), bl = b - bh;
   double p = q * b;
   double e = ((qh * bh - p) + qh * bl + ql * bh) + ql * bl;
   double r = (a - p) - e;
-  return std::fabs(r) <= fa * 0x1p-56;
+  // |a / b - q| = |r| / |b| under half a unit of q (2^e 2^-53), with room.
+  return std::fabs(r) < fb * unit * (0x1p-53 - 0x1p-62);
 }
 
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
