@@ -1,3 +1,4 @@
+#include "base/byte_writer.h"
 #include "audio/sound_formats.h"
 
 #include <cstring>
@@ -14,14 +15,6 @@ constexpr size_t kLargestMusic = 100000000;
 bool Is(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 uint32_t BigU32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
 
 SoundParse ParseWav(const uint8_t* p, size_t size, SoundFile& out) {
   uint32_t riff = ReadU32(p + 4), fmtLength = ReadU32(p + 16);
@@ -88,33 +81,33 @@ SoundParse ParseMpeg(const uint8_t* p, size_t size, SoundFile& out) {
   int channels = mode == 3 ? 1 : 2;
   uint32_t average = bitrate / 8;
   std::vector<uint8_t> format;
-  Put16(format, layer == 3 ? kFormatMpegLayer3 : kFormatMpeg);
-  Put16(format, uint32_t(channels));
-  Put32(format, uint32_t(rate));
-  Put32(format, average);
+  PutLe16(format, layer == 3 ? kFormatMpegLayer3 : kFormatMpeg);
+  PutLe16(format, uint32_t(channels));
+  PutLe32(format, uint32_t(rate));
+  PutLe32(format, average);
   if (layer == 3) {
-    Put16(format, 1);   // block align
-    Put16(format, 0);   // bits
-    Put16(format, 12);  // extra bytes
-    Put16(format, 1);   // identifier
-    Put32(format, 2);   // flags
-    Put16(format, uint32_t((mpeg1 ? 576 : 288) * uint64_t(average) * channels / uint32_t(rate)));
-    Put16(format, 1);     // frames per block
-    Put16(format, 1393);  // codec delay
+    PutLe16(format, 1);   // block align
+    PutLe16(format, 0);   // bits
+    PutLe16(format, 12);  // extra bytes
+    PutLe16(format, 1);   // identifier
+    PutLe32(format, 2);   // flags
+    PutLe16(format, uint32_t((mpeg1 ? 576 : 288) * uint64_t(average) * channels / uint32_t(rate)));
+    PutLe16(format, 1);     // frames per block
+    PutLe16(format, 1393);  // codec delay
   } else {
     uint32_t frame = layer == 1 ? 4 * (12 * bitrate / uint32_t(rate)) : 144 * bitrate / uint32_t(rate);
-    Put16(format, frame);
-    Put16(format, 0);
-    Put16(format, 22);
-    Put16(format, layer == 1 ? 1 : 2);                       // layer
-    Put32(format, bitrate);                                  // bit rate
-    Put16(format, mode == 0 ? 1 : mode == 1 ? 2 : mode == 2 ? 4 : 8);  // mode
-    Put16(format, uint32_t(1) << ((p[3] >> 4) & 3));         // mode extension
-    Put16(format, uint32_t(p[3] & 3) + 1);                   // emphasis
-    Put16(format, (p[2] & 1 ? 1 : 0) | (p[3] & 8 ? 2 : 0) | (p[3] & 4 ? 4 : 0) | (p[1] & 1 ? 0 : 8) |
+    PutLe16(format, frame);
+    PutLe16(format, 0);
+    PutLe16(format, 22);
+    PutLe16(format, layer == 1 ? 1 : 2);                       // layer
+    PutLe32(format, bitrate);                                  // bit rate
+    PutLe16(format, mode == 0 ? 1 : mode == 1 ? 2 : mode == 2 ? 4 : 8);  // mode
+    PutLe16(format, uint32_t(1) << ((p[3] >> 4) & 3));         // mode extension
+    PutLe16(format, uint32_t(p[3] & 3) + 1);                   // emphasis
+    PutLe16(format, (p[2] & 1 ? 1 : 0) | (p[3] & 8 ? 2 : 0) | (p[3] & 4 ? 4 : 0) | (p[1] & 1 ? 0 : 8) |
                       (mpeg1 ? 0x10 : 0));                   // private, copyright, original, protection, MPEG-1
-    Put32(format, 0);
-    Put32(format, 0);
+    PutLe32(format, 0);
+    PutLe32(format, 0);
   }
   size_t length = size;
   if (length >= 128 && std::memcmp(p + length - 128, "TAG", 3) == 0) length -= 128;
@@ -160,28 +153,28 @@ std::vector<uint8_t> WavFileOf(const Sound& s) {
   tag("RIFF");
   if (s.IsPcm()) {
     uint32_t frame = uint32_t(s.Bits() / 8 * s.Channels());
-    Put32(f, size + 36);
+    PutLe32(f, size + 36);
     tag("WAVE");
     tag("fmt ");
-    Put32(f, 16);
-    Put16(f, kFormatPcm);
-    Put16(f, uint32_t(s.Channels()));
-    Put32(f, uint32_t(s.Rate()));
-    Put32(f, frame * uint32_t(s.Rate()));
-    Put16(f, frame);
-    Put16(f, uint32_t(s.Bits()));
+    PutLe32(f, 16);
+    PutLe16(f, kFormatPcm);
+    PutLe16(f, uint32_t(s.Channels()));
+    PutLe32(f, uint32_t(s.Rate()));
+    PutLe32(f, frame * uint32_t(s.Rate()));
+    PutLe16(f, frame);
+    PutLe16(f, uint32_t(s.Bits()));
     tag("data");
-    Put32(f, size);
+    PutLe32(f, size);
     f.insert(f.end(), s.Bytes(), s.Bytes() + size);
   } else {
     uint32_t offset = uint32_t(s.DataOffset());
-    Put32(f, size + 20);
+    PutLe32(f, size + 20);
     tag("WAVE");
     tag("fmt ");
-    Put32(f, offset);
+    PutLe32(f, offset);
     f.insert(f.end(), s.Bytes(), s.Bytes() + offset);
     tag("data");
-    Put32(f, size - offset);
+    PutLe32(f, size - offset);
     f.insert(f.end(), s.Bytes() + offset, s.Bytes() + size);
   }
   return f;

@@ -1,20 +1,12 @@
 #include <algorithm>
 
+#include "base/byte_writer.h"
 #include "graphics/bitmap_files.h"
 #include "graphics/palette.h"
 
 namespace tobik {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
 
 // How many pixels from `p` on (at most `limit`) repeat the first.
 int32_t RunLength(const uint8_t* p, int32_t limit) {
@@ -82,20 +74,20 @@ std::vector<uint8_t> BitmapFileOf(const Picture& picture) {
   f.reserve(kWrittenPixelOffset + runs.size());
   f.push_back('B');
   f.push_back('M');
-  Put32(f, uint32_t(kWrittenPixelOffset + runs.size()));
-  Put32(f, 0);
-  Put32(f, kWrittenPixelOffset);
-  Put32(f, kBitmapInfoHeaderSize);
-  Put32(f, uint32_t(picture.Width()));
-  Put32(f, uint32_t(picture.Height()));
-  Put16(f, 1);  // planes
-  Put16(f, 8);  // bits
-  Put32(f, 1);  // RLE8
-  Put32(f, uint32_t(runs.size()));
-  Put32(f, kWrittenPixelsPerMetre);
-  Put32(f, kWrittenPixelsPerMetre);
-  Put32(f, kLogicalColours);
-  Put32(f, kLogicalColours);
+  PutLe32(f, uint32_t(kWrittenPixelOffset + runs.size()));
+  PutLe32(f, 0);
+  PutLe32(f, kWrittenPixelOffset);
+  PutLe32(f, kBitmapInfoHeaderSize);
+  PutLe32(f, uint32_t(picture.Width()));
+  PutLe32(f, uint32_t(picture.Height()));
+  PutLe16(f, 1);  // planes
+  PutLe16(f, 8);  // bits
+  PutLe32(f, 1);  // RLE8
+  PutLe32(f, uint32_t(runs.size()));
+  PutLe32(f, kWrittenPixelsPerMetre);
+  PutLe32(f, kWrittenPixelsPerMetre);
+  PutLe32(f, kLogicalColours);
+  PutLe32(f, kLogicalColours);
   for (int i = 0; i < kLogicalColours; ++i) {
     const Rgb& c = StandardPalette[i];
     f.insert(f.end(), {c.b, c.g, c.r, 0});

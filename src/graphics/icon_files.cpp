@@ -1,3 +1,4 @@
+#include "base/byte_writer.h"
 #include "graphics/icon_files.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ namespace tobik {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-
 uint64_t ImageBytes(const IconImageEntry& e) {
   uint64_t side = e.width, bits = e.colours == 16 ? 4 : 8;
   uint64_t rowBytes = (side * bits / 8 + 3) / 4 * 4;
@@ -33,22 +25,22 @@ uint64_t ImageBytes(const IconImageEntry& e) {
 std::vector<uint8_t> IconFileOf(const Icon& icon) {
   std::vector<uint8_t> f;
   f.reserve(kIconFileSize);
-  Put16(f, 0);
-  Put16(f, 1);
-  Put16(f, 1);
+  PutLe16(f, 0);
+  PutLe16(f, 1);
+  PutLe16(f, 1);
   f.insert(f.end(), {32, 32, 0, 0});
-  Put16(f, 0);
-  Put16(f, 0);
-  Put32(f, 2216);
-  Put32(f, 22);
-  Put32(f, 40);
-  Put32(f, 32);
-  Put32(f, 64);
-  Put16(f, 1);
-  Put16(f, 8);
-  Put32(f, 0);
-  Put32(f, 1024);
-  for (int i = 0; i < 4; ++i) Put32(f, 0);
+  PutLe16(f, 0);
+  PutLe16(f, 0);
+  PutLe32(f, 2216);
+  PutLe32(f, 22);
+  PutLe32(f, 40);
+  PutLe32(f, 32);
+  PutLe32(f, 64);
+  PutLe16(f, 1);
+  PutLe16(f, 8);
+  PutLe32(f, 0);
+  PutLe32(f, 1024);
+  for (int i = 0; i < 4; ++i) PutLe32(f, 0);
   f.insert(f.end(), 4, 0);  // colour 0 all zero
   for (int i = 1; i < 256; ++i) f.insert(f.end(), StandardBitmapInfo.colours[i], StandardBitmapInfo.colours[i] + 4);
   const uint8_t* pixels = icon.Pixels();

@@ -1,3 +1,4 @@
+#include "base/byte_writer.h"
 #include "tools/media_records.h"
 
 #include <cstring>
@@ -8,10 +9,6 @@
 namespace tobik {
 
 namespace {
-
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
-}
 
 // Flips rows between top-first and bottom-first.
 std::vector<uint8_t> Flipped(const uint8_t* pixels, int32_t width, int32_t height) {
@@ -26,7 +23,7 @@ void PutCompressed(std::vector<uint8_t>& record, const uint8_t* bottomFirst, int
   int32_t count = width * height;
   std::vector<uint8_t> stream(CompressedImageBound(count));
   size_t n = CompressImage(stream.data(), bottomFirst, count, width);
-  Put32(record, uint32_t(n));
+  PutLe32(record, uint32_t(n));
   record.insert(record.end(), stream.begin(), stream.begin() + long(n));
 }
 
@@ -54,38 +51,38 @@ std::vector<uint8_t> IconRecord(const uint8_t* pixels) {
 
 std::vector<uint8_t> PictureRecord(int32_t width, int32_t height, const uint8_t* pixels) {
   std::vector<uint8_t> record;
-  Put32(record, uint32_t(width));
-  Put32(record, uint32_t(height));
+  PutLe32(record, uint32_t(width));
+  PutLe32(record, uint32_t(height));
   PutCompressed(record, Flipped(pixels, width, height).data(), width, height);
   return record;
 }
 
 std::vector<uint8_t> MapRecord(int32_t width, int32_t height, uint32_t icon, uint32_t parameter) {
   std::vector<uint8_t> record;
-  Put32(record, uint32_t(width));
-  Put32(record, uint32_t(height));
+  PutLe32(record, uint32_t(width));
+  PutLe32(record, uint32_t(height));
   for (int64_t i = 0; i < int64_t(width) * height; ++i) {
-    Put32(record, icon);
-    Put32(record, parameter);
+    PutLe32(record, icon);
+    PutLe32(record, parameter);
   }
   return record;
 }
 
 std::vector<uint8_t> SpriteRecord(const SpriteLook& look, const uint8_t* sheet) {
   std::vector<uint8_t> record;
-  Put32(record, look.phases);
-  Put32(record, look.directions);
-  Put32(record, look.restPhases);
+  PutLe32(record, look.phases);
+  PutLe32(record, look.directions);
+  PutLe32(record, look.restPhases);
   record.push_back(uint8_t(look.width));
   record.push_back(uint8_t(look.width >> 8));
   record.push_back(uint8_t(look.height));
   record.push_back(uint8_t(look.height >> 8));
-  Put32(record, look.delay);
-  Put32(record, look.level);
+  PutLe32(record, look.delay);
+  PutLe32(record, look.level);
   uint64_t bits;
   std::memcpy(&bits, &look.steps, 8);
-  Put32(record, uint32_t(bits));
-  Put32(record, uint32_t(bits >> 32));
+  PutLe32(record, uint32_t(bits));
+  PutLe32(record, uint32_t(bits >> 32));
   int32_t sheetWidth = look.width * int32_t(look.phases);
   std::vector<uint8_t> frame(size_t(look.width) * size_t(look.height));
   // Picture k is phase k % phases of direction k / phases.
@@ -103,8 +100,8 @@ std::vector<uint8_t> SpriteRecord(const SpriteLook& look, const uint8_t* sheet) 
 std::vector<uint8_t> SoundRecord(int32_t rate, int32_t formatTag, int32_t channels, int32_t bits,
                                  const std::vector<uint8_t>& block) {
   std::vector<uint8_t> record;
-  Put32(record, uint32_t(block.size()));
-  Put32(record, uint32_t(rate));
+  PutLe32(record, uint32_t(block.size()));
+  PutLe32(record, uint32_t(rate));
   record.push_back(uint8_t(formatTag));
   record.push_back(uint8_t(formatTag >> 8));
   record.push_back(uint8_t(channels));
@@ -115,7 +112,7 @@ std::vector<uint8_t> SoundRecord(int32_t rate, int32_t formatTag, int32_t channe
 
 std::vector<uint8_t> MusicRecord(const uint8_t* bytes, size_t size) {
   std::vector<uint8_t> record;
-  Put32(record, uint32_t(size));
+  PutLe32(record, uint32_t(size));
   record.insert(record.end(), bytes, bytes + size);
   return record;
 }
@@ -124,13 +121,13 @@ std::vector<uint8_t> EmptyMediaRecord(int section) {
   std::vector<uint8_t> r;
   switch (section) {
     case kSecPicture:
-    case kSecMusic: Put32(r, 0); break;
-    case kSecMap: Put32(r, 0); Put32(r, 0); break;
-    case kSecBackgrnd: Put32(r, 0); Put32(r, 0); Put32(r, 0); break;
+    case kSecMusic: PutLe32(r, 0); break;
+    case kSecMap: PutLe32(r, 0); PutLe32(r, 0); break;
+    case kSecBackgrnd: PutLe32(r, 0); PutLe32(r, 0); PutLe32(r, 0); break;
     case kSecSprite: r.assign(32, 0); break;
     case kSecSound:
-      Put32(r, 0);
-      Put32(r, 22050);
+      PutLe32(r, 0);
+      PutLe32(r, 22050);
       r.insert(r.end(), {1, 0, 1, 16});
       break;
   }

@@ -1,3 +1,4 @@
+#include "base/byte_writer.h"
 #include "tools/program_writer.h"
 
 #include <cstring>
@@ -7,13 +8,6 @@
 
 namespace tobik {
 
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-}  // namespace
 
 uint32_t CodePageOfLanguage(uint32_t languageId) {
   int row = FindLanguageRow(languageId);
@@ -36,7 +30,7 @@ std::vector<uint8_t> ProgramWriter::Write() const {
       uint32_t words[8] = {it.flags,           uint32_t(it.refSection), uint32_t(it.refIndex),
                            uint32_t(it.dataSection), uint32_t(it.dataIndex), uint32_t(it.icon),
                            uint32_t(it.name),  uint32_t(it.elementId)};
-      for (uint32_t w : words) PutU32(data[kSecGlobal + t], w);
+      for (uint32_t w : words) PutLe32(data[kSecGlobal + t], w);
     }
     counts[kSecGlobal + t] = uint32_t(trees[t].size());
   }
@@ -44,19 +38,19 @@ std::vector<uint8_t> ProgramWriter::Write() const {
   for (double d : reals) {
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    PutU32(data[kSecReal], uint32_t(bits));
-    PutU32(data[kSecReal], uint32_t(bits >> 32));
+    PutLe32(data[kSecReal], uint32_t(bits));
+    PutLe32(data[kSecReal], uint32_t(bits >> 32));
   }
   counts[kSecReal] = uint32_t(reals.size());
 
   for (size_t b = 0; b < blockLanguages.size(); ++b) {
     auto& out = data[kSecText];
-    PutU32(out, blockLanguages[b]);
-    PutU32(out, CodePageOfLanguage(blockLanguages[b]));
+    PutLe32(out, blockLanguages[b]);
+    PutLe32(out, CodePageOfLanguage(blockLanguages[b]));
     for (const auto& variants : texts) {
       const std::string empty;
       const std::string& s = b < variants.size() ? variants[b] : empty;
-      PutU32(out, uint32_t(s.size()));
+      PutLe32(out, uint32_t(s.size()));
       for (char c : s) out.push_back(scrambled ? ScrambleByte(uint8_t(c)) : uint8_t(c));
     }
   }
@@ -84,17 +78,17 @@ std::vector<uint8_t> ProgramWriter::Write() const {
 
   std::vector<uint8_t> out;
   out.insert(out.end(), {uint8_t(scrambled ? 'R' : 'T'), uint8_t(scrambled ? 'E' : 'O'), uint8_t(scrambled ? 'L' : 'B'), 1});
-  PutU32(out, 0);
-  PutU32(out, kHeaderSize);
-  PutU32(out, kSectionCount);
+  PutLe32(out, 0);
+  PutLe32(out, kHeaderSize);
+  PutLe32(out, kSectionCount);
   for (int s = 0; s < kSectionCount; ++s) {
-    PutU32(out, uint32_t(data[s].size()));
-    PutU32(out, counts[s]);
+    PutLe32(out, uint32_t(data[s].size()));
+    PutLe32(out, counts[s]);
     char name[8];
     std::memset(name, ' ', 8);
     std::memcpy(name, kSectionNames[s], std::strlen(kSectionNames[s]));
     out.insert(out.end(), name, name + 8);
-    for (uint32_t w : extra[s]) PutU32(out, w);
+    for (uint32_t w : extra[s]) PutLe32(out, w);
   }
   for (const auto& d : data) out.insert(out.end(), d.begin(), d.end());
   return out;
