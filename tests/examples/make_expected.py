@@ -5,8 +5,10 @@ frames at the squares where the sprites stand still, shapes drawn by the
 drawing rules, the palette's colours and its shadow rule), the record the
 game writes, and the game's input script of a winning walk.
 Run it to remake NAME.expect/ here: python3 make_expected.py"""
+import math
 import os
 import struct
+import wave
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -216,10 +218,42 @@ def garden():
               garden_scene(set(), [(gardener[LEFT][0], *g0, 1), (beetle[DOWN][0], *b0, 2)]))
     write_png(os.path.join(expect, 'caught.png'),
               garden_scene(set(), [(gardener[RIGHT][0], 1, 0, 1), (beetle[LEFT][0], 1, 0, 2)]))
+    # The sound: the step (at half volume) alone, long before the catch
+    # plays three falling tones at 0.3.
+    with wave.open(os.path.join(MEDIA, 'step.wav')) as w:
+        step = list(struct.unpack('<%dh' % w.getnframes(), w.readframes(w.getnframes())))
+    write_wav(os.path.join(expect, 'sound.wav'),
+              session(step, 0.5) + session(tone(392, 0.2) + tone(330, 0.2) + tone(262, 0.5), 0.3))
     with open(os.path.join(expect, 'record.txt'), 'w', newline='') as f:
         f.write(''.join(line + '\r\n' for line in (
             start_line, f'Berries: 0 of {berries}    Steps: 1',
             f'The beetle caught you with 0 of {berries} berries! Space tries again.', start_line)))
+
+
+# Sound: what the device is sent, by the mixer's rules, for sounds of
+# 22050 samples a second, 16-bit mono, played one at a time with balance
+# 0 and speed 1: both sides take round(0.8 x volume x sample), in blocks
+# of 4096 frames; each opening of the device gets at least 3 blocks.
+
+def tone(f, d):
+    g = max(1, round(d * f))
+    n = round(g / f * 22050)
+    return [round(32767 * math.sin(2 * math.pi * f * (n - i) / 22050)) for i in range(n)]
+
+
+def session(samples, volume):
+    gain = 0.8 * volume
+    frames = [max(-32767, min(32767, round(gain * v))) for v in samples]
+    frames += [0] * (max(3 * 4096, -(-len(frames) // 4096) * 4096) - len(frames))
+    return b''.join(struct.pack('<hh', v, v) for v in frames)
+
+
+def write_wav(path, data):
+    with wave.open(path, 'wb') as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(22050)
+        w.writeframes(data)
 
 
 # The sprite example: 7 x 5 squares; the gardener walks the edge planting a
