@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -34,7 +35,29 @@ bool WantSdl() {
   return !o.headless && !o.virtualTime;
 }
 
+// Sound libraries print their complaints about missing sound cards to
+// standard error, which belongs to the program; they are hidden while the
+// device opens unless TOBIK_AUDIO_MESSAGES=1.
+struct QuietStderr {
+  int saved = -1;
+  QuietStderr() {
+    if (std::getenv("TOBIK_AUDIO_MESSAGES")) return;
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    std::fflush(stderr);
+    saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (saved >= 0) dup2(null, 2);
+    close(null);
+  }
+  ~QuietStderr() {
+    if (saved < 0) return;
+    dup2(saved, 2);
+    close(saved);
+  }
+};
+
 void OpenSdl() {
+  QuietStderr quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
   want.freq = kAudioRate;
