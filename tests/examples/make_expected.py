@@ -8,35 +8,18 @@ Run it to remake NAME.expect/ here: python3 make_expected.py"""
 import math
 import os
 import struct
+import sys
 import wave
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEDIA = os.path.join(HERE, '..', '..', 'examples', 'media')
 
-# The palette: transparent, shadow, 35 hues of a base colour and 5 shades
-# (each channel times 216, 176, 132, 88, 44 over 256), 12 greys.
-BASES = [(255, 0, 0), (255, 72, 72), (255, 116, 116), (255, 166, 158), (255, 220, 210), (255, 114, 0),
-         (255, 198, 150), (255, 182, 0), (255, 192, 96), (255, 255, 0), (255, 255, 128), (255, 255, 192),
-         (178, 255, 0), (0, 255, 0), (128, 255, 128), (192, 255, 192), (0, 255, 146), (138, 255, 222),
-         (0, 255, 255), (0, 186, 255), (124, 222, 255), (0, 128, 255), (0, 0, 255), (72, 80, 255),
-         (128, 144, 255), (154, 192, 255), (210, 238, 255), (114, 0, 255), (174, 0, 255), (198, 162, 255),
-         (255, 0, 255), (255, 128, 255), (255, 0, 138), (255, 128, 192), (255, 186, 210)]
-PALETTE = [(149, 34, 140), (97, 30, 111)]
-for b in BASES:
-    PALETTE.append(b)
-    PALETTE += [tuple(c * f // 256 for c in b) for f in (216, 176, 132, 88, 44)]
-PALETTE += [((2805 - 255 * k) // 11,) * 3 for k in range(12)]
+# The palette and its shadow rule, shared with the graphics tests.
+sys.path.insert(0, os.path.join(HERE, '..', 'programs', 'graphics', 'media'))
+from palette_rules import PALETTE, shadow  # noqa: E402
+
 INDEX = {c: i for i, c in reversed(list(enumerate(PALETTE))) if i >= 2}
-
-
-def shadow(i):
-    """The index one step darker."""
-    if i < 2 or i > 223:
-        return 223
-    if i >= 212:
-        return min(i + 2, 223)
-    return 223 if (i - 2) % 6 == 5 else i + 1
 
 
 # Images: lists of rows of palette indices, top row first.
