@@ -54,6 +54,8 @@ bool ProgramPath(const std::string& word, std::string& path, bool& searchPath) {
 }
 
 bool Start(const std::vector<std::string>& words, bool searchPath, bool wait, int32_t& exitCode) {
+  // A child that reads what the program wrote finds all of it.
+  FlushOutput();
   int64_t id;
   if (!PlatformStartProcess(words, searchPath, !wait, id)) return false;
   exitCode = wait ? PlatformWaitProcess(id) : 0;
