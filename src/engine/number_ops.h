@@ -41,11 +41,22 @@ namespace tobik {
 #endif
 }
 
-// Whether the error `e` of the double result `s` is under a quarter of its
-// unit (|s| * 2^-55 is), far from a midpoint: false for infinities and NaNs.
-// A subnormal s comes only from an exact sum, e = 0.
+// Whether the double result `s` with the exact error `e` is also what
+// extended precision and the store give. They differ only when the exact
+// result lies within an extended unit (2^-11 of s's unit) of a midpoint
+// between doubles: half a unit from s, or a quarter below a power of two,
+// where the unit below is finer. Errors clear of those by 2^-9 of the
+// distance are safe. False for infinities and NaNs; a subnormal s comes
+// only from an exact sum, e = 0.
 [[gnu::always_inline]] inline bool RoundedOnce(double s, double e) {
-  return std::fabs(e) <= std::fabs(s) * 0x1p-55;
+  uint64_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  uint64_t exponent = bits & 0x7FF0000000000000u;
+  if (exponent < 0x0400000000000000u) return std::fabs(e) <= std::fabs(s) * 0x1p-55;  // tiny: the old rule
+  double power;
+  std::memcpy(&power, &exponent, sizeof power);
+  double half = (bits & 0x000FFFFFFFFFFFFFu) ? power * 0x1p-53 : power * 0x1p-54;
+  return std::fabs(e) < half * (1 - 0x1p-9);
 }
 
 // Whether a and b have at most 32 significant bits each (Veltkamp's split
@@ -116,11 +127,21 @@ double MultiplyRest(double a, double b, double p);
   return std::fabs(r) < fb * unit * (0x1p-53 - 0x1p-62);
 }
 
+// Whether a and b are whole, |a| < 2^53 and 1 <= |b| <= 2048. Their exact
+// quotient then lies at least half a unit / |b| from any midpoint between
+// doubles (the difference is a whole multiple of a unit's half over b), or
+// on one, which would need more significant bits than a has: never within
+// an extended unit of it, so one rounding is both.
+[[gnu::always_inline]] inline bool SmallWholeQuotient(double a, double b) {
+  if (!(std::fabs(a) < 0x1p53 && std::fabs(b) <= 2048 && std::fabs(b) >= 1)) return false;
+  return double(int64_t(a)) == a && double(int64_t(b)) == b;
+}
+
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
 inline double Divide(double a, double b) {
   if (a == b || std::isnan(a) || std::isnan(b)) return 1;
   double q = a / b;
-  if (QuotientRoundedOnce(a, b, q)) [[likely]]
+  if (SmallWholeQuotient(a, b) || QuotientRoundedOnce(a, b, q)) [[likely]]
     return q;
   return double((long double)a / b);
 }

@@ -118,6 +118,22 @@ TEST(NumberSteps, RandomOperandsMatchExtendedPrecision) {
   EXPECT_GT(c.naiveDiffers, 0);
 }
 
+// Sums just below a power of two, where the unit below is half the unit
+// above and the midpoint lies a quarter of the upper unit down.
+TEST(NumberSteps, SumsBelowAPowerOfTwoTakeTheExtendedResult) {
+  Checker c;
+  for (int scale = -40; scale <= 40; scale += 8)
+    for (double d : {0.0, 0x1p-100, -0x1p-100, 0x1p-80, -0x1p-80, 0x1p-66, -0x1p-66, 0x1p-64, -0x1p-64}) {
+      double one = std::ldexp(1.0, scale);
+      c.Check(one, std::ldexp(-0x1p-54 + d, scale));
+      c.Check(one, std::ldexp(-0x1p-53 + d, scale));
+      c.Check(one, std::ldexp(-0x1.8p-54 + d, scale));
+      c.Check(one, std::ldexp(0x1p-53 + d, scale));
+      c.Check(-one, std::ldexp(0x1p-54 + d, scale));
+    }
+  EXPECT_GT(c.naiveDiffers, 0);
+}
+
 // Quotients a hair off a midpoint between two doubles: a = m b exactly for
 // a midpoint m of 34 significant bits and b of 19, then a moved by a unit.
 TEST(NumberSteps, QuotientsNearMidpointsTakeTheExtendedResult) {
@@ -133,6 +149,15 @@ TEST(NumberSteps, QuotientsNearMidpointsTakeTheExtendedResult) {
     c.Check(-a * 0x1p-700, b * 0x1p300);
   }
   EXPECT_GT(c.naiveQuotients, 0);
+  // Whole numbers over small whole divisors, up to the limits of that rule.
+  std::mt19937_64 more(9);
+  for (int i = 0; i < 300000; ++i) {
+    double a = double(int64_t(more() >> 11) - (int64_t(1) << 52));
+    double b = double(int64_t(more() % 4097) - 2048);
+    c.Check(a, b);
+    c.Check(a, b * 2);
+    c.Check(double(int64_t(more() % 100000)), b);
+  }
 }
 
 }  // namespace
