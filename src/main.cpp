@@ -15,6 +15,7 @@
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "host/startup.h"
+#include "platform/desktop_module.h"
 #include "platform/audio_device.h"
 #include "platform/platform_files.h"
 #include "program/locate.h"
@@ -311,6 +312,15 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   if (!PlatformReadWholeFile(self, runtime, error)) return Fail(error);
   std::vector<uint8_t> packed = PackProgram(runtime, program);
   if (!WriteFile(out, packed.data(), packed.size(), true, error)) return Fail(error);
+  // The desktop module goes beside the copy, which finds it there: without
+  // it the copy runs without a window.
+  std::vector<uint8_t> module;
+  std::string moduleError;
+  std::string moduleName = std::string(kDesktopModuleName);
+  if (PlatformReadWholeFile(DirectoryOf(self) + "/" + moduleName, module, moduleError)) {
+    std::string target = DirectoryOf(out) + "/" + moduleName;
+    if (!WriteFile(target, module.data(), module.size(), true, error)) return Fail(error);
+  }
   return 0;
 }
 

@@ -1,6 +1,6 @@
+#include "platform/sdl_api.h"
 #include "platform/audio_device.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@ struct Device {
   int64_t consumed = 0, lastNow_ms = 0, carry = 0;
 } device;
 
+const SdlApi* sdl = nullptr;
 int recordFd = -1;
 uint32_t recordedBytes = 0;
 
@@ -57,16 +58,18 @@ struct QuietStderr {
 };
 
 void OpenSdl() {
+  sdl = LoadSdl();
+  if (!sdl) return;
   QuietStderr quiet;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (!sdl->SDL_WasInit(SDL_INIT_AUDIO) && sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{}, have{};
   want.freq = kAudioRate;
   want.format = AUDIO_S16LSB;
   want.channels = 2;
   want.samples = 1024;
   want.callback = nullptr;  // queued from the program thread
-  device.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device.sdl) SDL_PauseAudioDevice(device.sdl, 0);
+  device.sdl = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device.sdl) sdl->SDL_PauseAudioDevice(device.sdl, 0);
 }
 
 // The silent device plays at the device's rate while something is queued
@@ -85,7 +88,7 @@ void AdvanceSilent() {
 
 int64_t Played() {
   if (!device.open) return 0;
-  if (device.sdl) return device.queuedBytes - int64_t(SDL_GetQueuedAudioSize(device.sdl));
+  if (device.sdl) return device.queuedBytes - int64_t(sdl->SDL_GetQueuedAudioSize(device.sdl));
   AdvanceSilent();
   return device.consumed;
 }
@@ -133,7 +136,7 @@ bool AudioDeviceOpen() {
 
 void AudioDeviceClose() {
   if (!device.open) return;
-  if (device.sdl) SDL_CloseAudioDevice(device.sdl);
+  if (device.sdl) sdl->SDL_CloseAudioDevice(device.sdl);
   device = Device();
 }
 
@@ -141,7 +144,7 @@ bool AudioDeviceIsOpen() { return device.open; }
 
 bool AudioDeviceQueue(const uint8_t* data, uint32_t bytes) {
   if (!device.open) return false;
-  if (device.sdl && SDL_QueueAudio(device.sdl, data, bytes) != 0) return false;
+  if (device.sdl && sdl->SDL_QueueAudio(device.sdl, data, bytes) != 0) return false;
   if (!device.sdl) AdvanceSilent();
   device.queuedBytes += bytes;
   device.blockEnds.push_back(device.queuedBytes);
@@ -164,13 +167,13 @@ void AudioDevicePause(bool paused) {
   if (!device.open || device.paused == paused) return;
   if (!device.sdl) AdvanceSilent();
   device.paused = paused;
-  if (device.sdl) SDL_PauseAudioDevice(device.sdl, paused ? 1 : 0);
+  if (device.sdl) sdl->SDL_PauseAudioDevice(device.sdl, paused ? 1 : 0);
 }
 
 void AudioDeviceReset() {
   if (!device.open) return;
   // What was queued counts as played: every block is done.
-  if (device.sdl) SDL_ClearQueuedAudio(device.sdl);
+  if (device.sdl) sdl->SDL_ClearQueuedAudio(device.sdl);
   else device.consumed = device.queuedBytes;
   device.blocksDone += int64_t(device.blockEnds.size());
   device.blockEnds.clear();

@@ -1,6 +1,6 @@
+#include "platform/sdl_api.h"
 #include "platform/joysticks.h"
 
-#include <SDL.h>
 
 #include <cmath>
 
@@ -16,6 +16,7 @@ struct ScriptedJoystick {
 };
 ScriptedJoystick scripted[kJoysticks];
 
+const SdlApi* sdl = nullptr;
 bool sdlReady = false, sdlTried = false;
 SDL_Joystick* devices[kJoysticks] = {};
 SDL_GameController* controllers[kJoysticks] = {};
@@ -23,29 +24,29 @@ SDL_GameController* controllers[kJoysticks] = {};
 // The devices as they are now: unplugged ones closed, new ones opened in
 // the free places.
 void RefreshDevices() {
-  SDL_JoystickUpdate();
+  sdl->SDL_JoystickUpdate();
   for (int n = 0; n < kJoysticks; ++n)
-    if (devices[n] && !SDL_JoystickGetAttached(devices[n])) {
-      if (controllers[n]) SDL_GameControllerClose(controllers[n]);
-      else SDL_JoystickClose(devices[n]);
+    if (devices[n] && !sdl->SDL_JoystickGetAttached(devices[n])) {
+      if (controllers[n]) sdl->SDL_GameControllerClose(controllers[n]);
+      else sdl->SDL_JoystickClose(devices[n]);
       devices[n] = nullptr;
       controllers[n] = nullptr;
     }
-  int count = SDL_NumJoysticks();
+  int count = sdl->SDL_NumJoysticks();
   for (int index = 0; index < count; ++index) {
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    SDL_JoystickID id = sdl->SDL_JoystickGetDeviceInstanceID(index);
     bool open = false;
-    for (int n = 0; n < kJoysticks; ++n) open |= devices[n] && SDL_JoystickInstanceID(devices[n]) == id;
+    for (int n = 0; n < kJoysticks; ++n) open |= devices[n] && sdl->SDL_JoystickInstanceID(devices[n]) == id;
     if (open) continue;
     for (int n = 0; n < kJoysticks; ++n)
       if (!devices[n]) {
         // A standard controller: its stick, d-pad and face buttons as a
         // joystick's axes and buttons.
-        if (SDL_IsGameController(index)) {
-          controllers[n] = SDL_GameControllerOpen(index);
-          devices[n] = controllers[n] ? SDL_GameControllerGetJoystick(controllers[n]) : nullptr;
+        if (sdl->SDL_IsGameController(index)) {
+          controllers[n] = sdl->SDL_GameControllerOpen(index);
+          devices[n] = controllers[n] ? sdl->SDL_GameControllerGetJoystick(controllers[n]) : nullptr;
         } else {
-          devices[n] = SDL_JoystickOpen(index);
+          devices[n] = sdl->SDL_JoystickOpen(index);
         }
         break;
       }
@@ -57,8 +58,11 @@ bool ReadDevice(int n, PlatformJoystick& out) {
   // search takes longer than starting most programs.
   if (!sdlTried) {
     sdlTried = true;
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    sdlReady = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    sdl = LoadSdl();
+    if (sdl) {
+      sdl->SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+      sdlReady = sdl->SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    }
   }
   if (!sdlReady) return false;
   RefreshDevices();
@@ -66,27 +70,27 @@ bool ReadDevice(int n, PlatformJoystick& out) {
   if (!j) return false;
   for (int a = 0; a < 3; ++a) out.min[a] = -32768, out.max[a] = 32767;
   if (SDL_GameController* c = controllers[n]) {
-    out.position[0] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-    out.position[1] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-    out.position[2] = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) -
-                      SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) out.position[0] = -32768;
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) out.position[0] = 32767;
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) out.position[1] = -32768;
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) out.position[1] = 32767;
+    out.position[0] = sdl->SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+    out.position[1] = sdl->SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+    out.position[2] = sdl->SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) -
+                      sdl->SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    if (sdl->SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) out.position[0] = -32768;
+    if (sdl->SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) out.position[0] = 32767;
+    if (sdl->SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) out.position[1] = -32768;
+    if (sdl->SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) out.position[1] = 32767;
     const SDL_GameControllerButton kFace[4] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
                                                SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
     for (int b = 0; b < 4; ++b)
-      if (SDL_GameControllerGetButton(c, kFace[b])) out.buttons |= 1u << b;
+      if (sdl->SDL_GameControllerGetButton(c, kFace[b])) out.buttons |= 1u << b;
     return true;
   }
-  int axes = SDL_JoystickNumAxes(j);
-  for (int a = 0; a < 3 && a < axes; ++a) out.position[a] = SDL_JoystickGetAxis(j, a);
+  int axes = sdl->SDL_JoystickNumAxes(j);
+  for (int a = 0; a < 3 && a < axes; ++a) out.position[a] = sdl->SDL_JoystickGetAxis(j, a);
   // A joystick without the axis has no range there.
   for (int a = axes < 0 ? 0 : axes; a < 3; ++a) out.min[a] = out.max[a] = 0;
-  int buttons = SDL_JoystickNumButtons(j);
+  int buttons = sdl->SDL_JoystickNumButtons(j);
   for (int b = 0; b < buttons && b < 32; ++b)
-    if (SDL_JoystickGetButton(j, b)) out.buttons |= 1u << b;
+    if (sdl->SDL_JoystickGetButton(j, b)) out.buttons |= 1u << b;
   return true;
 }
 
@@ -96,12 +100,12 @@ void JoysticksInit() { sdlTried = sdlReady = false; }
 
 void JoysticksTerm() {
   for (int n = 0; n < kJoysticks; ++n) {
-    if (controllers[n]) SDL_GameControllerClose(controllers[n]);
-    else if (devices[n]) SDL_JoystickClose(devices[n]);
+    if (controllers[n]) sdl->SDL_GameControllerClose(controllers[n]);
+    else if (devices[n]) sdl->SDL_JoystickClose(devices[n]);
     devices[n] = nullptr;
     controllers[n] = nullptr;
   }
-  if (sdlReady) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+  if (sdlReady) sdl->SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
   sdlReady = sdlTried = false;
 }
 

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/desktop_module.h"
 #include "platform/desktop/desktop_window.h"
-#include "platform/desktop/display_probe.h"
 #include "platform/platform_images.h"
 
 namespace tobik {
@@ -45,8 +45,9 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
   if (show || type == QtFatalMsg) std::fprintf(stderr, "qt: %s\n", text.toLocal8Bit().constData());
 }
 
+// Only called when a display answers (asked before Qt starts: Qt ends the
+// process when its platform plugin cannot connect).
 bool Init(const PlatformOptions& o) {
-  if (!DisplayReachable()) return false;
   qInstallMessageHandler(QtMessages);
   app = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -241,6 +242,6 @@ void PostWindowEvent(const PlatformEvent& event) {
   woken = true;
 }
 
-const PlatformBackend* DesktopBackend() { return &kDesktop; }
+const PlatformBackend* DesktopBackendOfQt() { return &kDesktop; }
 
 }  // namespace tobik

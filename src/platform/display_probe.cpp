@@ -1,4 +1,4 @@
-#include "platform/desktop/display_probe.h"
+#include "platform/display_probe.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
