@@ -137,11 +137,20 @@ double MultiplyRest(double a, double b, double p);
   return double(int64_t(a)) == a && double(int64_t(b)) == b;
 }
 
+// Whether b is a normal power of two: the exact quotient then has a's
+// significand, and storing it rounds once, like the double division.
+[[gnu::always_inline]] inline bool PowerOfTwo(double b) {
+  uint64_t bits;
+  std::memcpy(&bits, &b, sizeof bits);
+  uint64_t exponent = bits & 0x7FF0000000000000u;
+  return (bits & 0x000FFFFFFFFFFFFFu) == 0 && exponent != 0 && exponent != 0x7FF0000000000000u;
+}
+
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
 inline double Divide(double a, double b) {
   if (a == b || std::isnan(a) || std::isnan(b)) return 1;
   double q = a / b;
-  if (SmallWholeQuotient(a, b) || QuotientRoundedOnce(a, b, q)) [[likely]]
+  if (PowerOfTwo(b) || SmallWholeQuotient(a, b) || QuotientRoundedOnce(a, b, q)) [[likely]]
     return q;
   return double((long double)a / b);
 }

@@ -157,6 +157,10 @@ TEST(NumberSteps, QuotientsNearMidpointsTakeTheExtendedResult) {
     c.Check(a, b);
     c.Check(a, b * 2);
     c.Check(double(int64_t(more() % 100000)), b);
+    // Powers of two, down into the subnormals and up to overflow.
+    double p = std::ldexp(1.0, int(more() % 2100) - 1075);
+    c.Check(FromBits(more()), p);
+    c.Check(FromBits(more()), -p);
   }
 }
 
