@@ -1,4 +1,5 @@
 // The sound and music elements: conversions, tones, properties, files.
+#include "audio/sound_operand.h"
 #include "audio/sound.h"
 #include "audio/sound_files.h"
 #include "audio/sound_ops.h"
@@ -11,12 +12,6 @@
 namespace tobik {
 
 namespace {
-
-Sound ReadSound() {
-  Sound s;
-  RunValue(s);
-  return s;
-}
 
 template <void (*Convert)(Sound&)>
 void Converted(Sound& out) {

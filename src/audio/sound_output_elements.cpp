@@ -1,4 +1,5 @@
 // The elements that play sounds.
+#include "audio/sound_operand.h"
 #include "audio/sound_output.h"
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
@@ -10,12 +11,6 @@
 namespace tobik {
 
 namespace {
-
-Sound ReadSound() {
-  Sound s;
-  RunValue(s);
-  return s;
-}
 
 void ExecPlaySound() {
   Sound s = ReadSound();

@@ -26,18 +26,13 @@ import math
 import os
 import struct
 import subprocess
+import sys
 
-BASES = [(255, 0, 0), (255, 72, 72), (255, 116, 116), (255, 166, 158), (255, 220, 210), (255, 114, 0),
-         (255, 198, 150), (255, 182, 0), (255, 192, 96), (255, 255, 0), (255, 255, 128), (255, 255, 192),
-         (178, 255, 0), (0, 255, 0), (128, 255, 128), (192, 255, 192), (0, 255, 146), (138, 255, 222),
-         (0, 255, 255), (0, 186, 255), (124, 222, 255), (0, 128, 255), (0, 0, 255), (72, 80, 255),
-         (128, 144, 255), (154, 192, 255), (210, 238, 255), (114, 0, 255), (174, 0, 255), (198, 162, 255),
-         (255, 0, 255), (255, 128, 255), (255, 0, 138), (255, 128, 192), (255, 186, 210)]
-PALETTE = [(149, 34, 140), (97, 30, 111)]
-for base in BASES:
-    PALETTE.append(base)
-    PALETTE += [tuple(c * f // 256 for c in base) for f in (216, 176, 132, 88, 44)]
-PALETTE += [((2805 - 255 * k) // 11,) * 3 for k in range(12)]
+# The palette, shared with the graphics tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'programs', 'graphics',
+                                'media'))
+from palette_rules import PALETTE  # noqa: E402
+
 TRANSPARENT, SHADOW = PALETTE[0], PALETTE[1]
 BLACK = 223
 
