@@ -19,8 +19,11 @@ void* MemRealloc(void* block, size_t size);
 // The address space the process may map (SIZE_MAX without a limit).
 size_t AddressSpaceLimit();
 
-// For tests and benchmarks.
+// The bytes a live block holds, all of them the owner's: at least the size
+// asked for (a pool's size class, the heap's usable size).
 size_t MemBlockSize(const void* block);
+
+// For tests and benchmarks.
 bool MemIsPoolBlock(const void* block);
 struct MemStats {
   uint32_t regions = 0;         // reserved regions

@@ -1,12 +1,14 @@
 #include "engine/text.h"
 
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/codepage.h"
 #include "base/exit.h"
+#include "base/find_bytes.h"
 #include "base/languages.h"
 #include "base/memory.h"
 #include "engine/text_case.h"
@@ -27,6 +29,23 @@ TextData* NewRecord(int64_t wanted) {
   d->sourceIndex = -1;
   d->chars[length] = 0;
   return d;
+}
+
+// Room to spare when a record grows by appending: half its length, within
+// bounds, so that growth is geometric without doubling huge texts.
+constexpr int64_t kMaxSpare = 64 << 20;
+
+size_t GrownSize(int32_t length) {
+  int64_t room = int64_t(length) + std::min<int64_t>(length / 2, kMaxSpare);
+  return kHeader + size_t(std::min<int64_t>(room, kMaxTextLength)) + 1;
+}
+
+// The characters a record's block holds, its zero byte not counted: the
+// block may be larger than the record asked for (size classes, the heap's
+// rounding).
+size_t RoomOf(const TextData* d) {
+  size_t block = MemBlockSize(d);
+  return block > kHeader ? block - kHeader - 1 : 0;
 }
 
 // Clamps a position and count the way Mid does.
@@ -111,9 +130,7 @@ void Text::SetLength(int32_t n) {
 bool Text::CollatesNotAfter(const Text& o) const { return CollateTexts(*this, o) <= 0; }
 
 int32_t Text::Find(const Text& needle) const {
-  if (needle.Length() == 0) return 0;
-  size_t at = View().find(needle.View());
-  return at == std::string_view::npos ? -1 : int32_t(at);
+  return int32_t(FindBytes(Chars(), size_t(Length()), needle.Chars(), size_t(needle.Length())));
 }
 
 Text Text::Left(int32_t n) const { return Mid(0, n); }
@@ -174,6 +191,32 @@ void Text::AppendBytes(const char* bytes, int32_t count) {
 }
 
 void Text::AppendChar(char c) { AppendBytes(&c, 1); }
+
+void Text::AppendInPlace(const Text& other) {
+  int32_t old = Length();
+  int32_t count = other.Length();
+  int32_t length = CheckTextLength(int64_t(old) + count);
+  if (length == 0) {
+    Clear();
+    return;
+  }
+  // A record of its own is written in place; `other` shares it only when it
+  // is this very text, and then it is copied like a shared one.
+  if (data_->refCount == 1 && data_ != &EmptyTextData && other.data_ != data_) {
+    if (size_t(length) > RoomOf(data_)) data_ = static_cast<TextData*>(MemRealloc(data_, GrownSize(length)));
+    std::memcpy(data_->chars + old, other.Chars(), size_t(count));
+  } else {
+    auto* d = static_cast<TextData*>(MemAlloc(GrownSize(length)));
+    d->refCount = 1;
+    std::memcpy(d->chars, Chars(), size_t(old));
+    std::memcpy(d->chars + old, other.Chars(), size_t(count));
+    Release();
+    data_ = d;
+  }
+  data_->length = length;
+  data_->sourceIndex = -1;
+  data_->chars[length] = 0;
+}
 
 void Text::Delete(int32_t position, int32_t n) {
   ClampRange(Length(), position, n);

@@ -67,6 +67,11 @@ class Text {
   void AppendCString(const char* s);
   void AppendBytes(const char* bytes, int32_t count);
   void AppendChar(char c);
+  // Appends as Concat would join (no program text number, the shared empty
+  // text for nothing), in this record when it is not shared. A record that
+  // grows keeps room to spare, so that a text built by many appends is
+  // copied only a few times.
+  void AppendInPlace(const Text& other);
   void Delete(int32_t position, int32_t n);
   void TrimLeft();
   void TrimRight();

@@ -11,6 +11,7 @@
 #include "engine/fusion.h"
 #include "engine/kind_ops.h"
 #include "engine/list_parts.h"
+#include "engine/text_append.h"
 #include "engine/text_constant.h"
 #include "engine/variable_forms.h"
 
@@ -167,6 +168,7 @@ bool CompileVariable(Kind kind, int32_t index) {
     if (!EmitWithOperand(type, index, fns->assign[int(form)], param, data)) return false;
     if (FusionEnabled && type == Kind::Number && (form == Form::Global || form == Form::Local))
       FuseNumberAssignment(index, at, form);
+    if (FusionEnabled && type == Kind::Text) FuseTextAppend(at, form, fns->read[int(form)]);
     return true;
   }
   EmitItem(fns->read[int(form)], param, data);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/languages.h"
 #include "engine/compiler.h"
 #include "engine/text.h"
@@ -74,6 +76,75 @@ TEST(Text, WideConversions) {
   EXPECT_EQ(t.ToWide(back), 4);
   EXPECT_EQ(std::u16string(back), u"Žluť");
   ResetLanguages();
+}
+
+// Appending in place gives what Concat gives: the characters, no program
+// text number, the shared empty text for nothing; a record another text
+// shares is left as it was.
+TEST(Text, AppendInPlaceJoinsAsConcat) {
+  struct Case {
+    const char* a;
+    int32_t aLength;
+    bool fromProgram;
+    bool shared;
+    const char* b;
+    int32_t bLength;
+  };
+  const Case cases[] = {
+      {"", 0, false, false, "", 0},        {"", 0, false, false, "xyz", 3},
+      {"abc", 3, false, false, "", 0},     {"abc", 3, true, false, "", 0},
+      {"", 0, true, false, "", 0},         {"abc", 3, true, true, "de", 2},
+      {"abc", 3, false, true, "de", 2},    {"a\0b", 3, false, false, "\0c", 2},
+  };
+  for (const Case& c : cases) {
+    Text a = c.fromProgram ? Text::FromProgram(c.a, c.aLength, 7) : Text(c.a, c.aLength);
+    Text b(c.b, c.bLength);
+    Text other = a;
+    if (!c.shared) other.Clear();
+    Text joined = Text::Concat(a, b);
+    a.AppendInPlace(b);
+    EXPECT_EQ(a.View(), joined.View()) << c.a << "+" << c.b;
+    EXPECT_EQ(a.SourceIndex(), -1) << c.a << "+" << c.b;
+    EXPECT_EQ(a.Data() == &EmptyTextData, joined.Data() == &EmptyTextData) << c.a << "+" << c.b;
+    if (c.shared) {
+      EXPECT_EQ(other.View(), std::string_view(c.a, size_t(c.aLength)));
+      EXPECT_EQ(other.SourceIndex(), c.fromProgram ? 7 : -1);
+    }
+  }
+  EXPECT_EQ(EmptyTextData.length, 0);
+  EXPECT_EQ(EmptyTextData.chars[0], 0);
+}
+
+TEST(Text, AppendInPlaceGrowsWithRoomToSpare) {
+  Text t;
+  std::string want;
+  int moves = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const TextData* before = t.Data();
+    Text piece(i % 7 ? "abc" : "defghijklmnop", -1);
+    t.AppendInPlace(piece);
+    want += piece.View();
+    moves += t.Data() != before;
+  }
+  EXPECT_EQ(t.View(), want);
+  EXPECT_EQ(t.Chars()[t.Length()], 0);
+  // A copy for every append would be 100000 moves; growth by half again
+  // from a few bytes to 600 kB is a few dozen.
+  EXPECT_LT(moves, 60);
+
+  // Room to spare in a shared record is not written: each sharer gets its
+  // own copy.
+  Text shared = t;
+  t.AppendInPlace(Text("X", 1));
+  shared.AppendInPlace(Text("Y", 1));
+  EXPECT_EQ(t.View(), want + "X");
+  EXPECT_EQ(shared.View(), want + "Y");
+
+  // A text appended to itself.
+  Text self("ab", 2);
+  self.AppendInPlace(Text("c", 1));
+  self.AppendInPlace(self);
+  EXPECT_EQ(self.View(), "abcabc");
 }
 
 // Evaluates the first logical expression of main's code.
