@@ -1,5 +1,6 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
+#include "engine/expression_fusion.h"
 
 #include <algorithm>
 
@@ -112,6 +113,8 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
             NameExecutor(fused, "fused operator");
           }
       }
+      if (FusionEnabled && row.fuse && row.kind == Kind::Number && Items.items[header].param == 1)
+        FuseNumberExpression(header);
       return true;
     }
     case Shape::Custom:
@@ -251,6 +254,7 @@ void FreeItems() {
   MemFree(Items.items);
   Items = ItemArray();
   callItems.clear();
+  ClearNumberExpressions();
   ProgramEntry = 0;
 }
 

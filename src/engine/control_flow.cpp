@@ -9,6 +9,7 @@
 // In a case, each value's first item jumps to its branch's header, and
 // every block header there jumps to the end of the whole case.
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "engine/comparisons.h"
@@ -20,6 +21,7 @@
 #include "engine/element_registry.h"
 #include "engine/main_loop.h"
 #include "engine/operands.h"
+#include "engine/self_assignment.h"
 
 namespace tobik {
 
@@ -99,9 +101,19 @@ bool CompileIf(int32_t index, const ElementRow& row) {
 // set; the loop then clears the break bit and leaves the rest to its
 // enclosing blocks.
 
+// The last command of a block of several.
+ExecItem* LastCommandOf(ExecItem* body) {
+  ExecItem* p = body + 1;
+  for (int32_t k = 0; k < body->param; ++k) p += p->next;
+  return p;
+}
+
 // Runs the body at `body` while `more()` says so, with the yield and
 // display rules after every round; leaves CurrentItem after the loop.
-template <class More>
+// Last::Run: the executor of the body's last command (a body of at least
+// two commands), run here in place of a dispatch.
+struct NoLastCommand {};
+template <class Last = NoLastCommand, class More>
 inline void RunLoop(ExecItem* body, More more) {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
   // After each round: true when the body stopped the loop.
@@ -115,7 +127,29 @@ inline void RunLoop(ExecItem* body, More more) {
   };
   // The body's shape is tested once, not every round; a body of several
   // commands runs them here, as its header would.
-  if (body->fn == AsAny(ExecManyCommands)) {
+  if constexpr (!std::is_same_v<Last, NoLastCommand>) {
+    ExecItem* first = body + 1;
+    ExecItem* last = LastCommandOf(body);
+    int32_t commands = body->param;
+    while (more()) {
+      // No stop is pending when a round starts (the condition is simple).
+      if (commands == 1) {
+        CurrentItem = first + 1;
+        reinterpret_cast<CommandFn>(first->fn)();
+      } else {
+        CurrentItem = first;
+        RunBlockCommands(commands - 1);
+      }
+      // The block would not start its last command after a stop.
+      if (StopFlags) {
+        CurrentItem = last + last->jump;
+      } else {
+        CurrentItem = last + 1;
+        Last::Run();
+      }
+      if (stopped()) return;
+    }
+  } else if (body->fn == AsAny(ExecManyCommands)) {
     ExecItem* first = body + 1;
     int32_t commands = body->param;
     while (more()) {
@@ -154,13 +188,54 @@ struct FusedWhile {
   }
 };
 
+// A fused while whose body ends in "$v := $v + c" or "- c" (a counter)
+// runs that step itself.
+template <Form F, double (*Combine)(double, double)>
+struct CountingWhileOf {
+  struct CounterStep {
+    static void Run() { AssignCombineSelf<F, Combine, kSimpleConst>(); }
+  };
+  template <bool (*Holds)(double, double)>
+  struct Statement {
+    template <Simple A, Simple B>
+    static void Run() {
+      ExecItem* condition = CurrentItem;
+      RunLoop<CounterStep>(
+          condition + 3, [condition] { return Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2])); });
+    }
+  };
+};
+
+template <Form F, double (*Combine)(double, double)>
+bool FuseCountingWhile(int32_t item, AnyFn last) {
+  if (last != AsAny(AssignCombineSelf<F, Combine, kSimpleConst>)) return false;
+  AnyFn fused = FusedStatementOf<CountingWhileOf<F, Combine>::template Statement>(Items.items[item + 1].fn);
+  if (!fused) return false;
+  Items.items[item].fn = fused;
+  NameExecutor(fused, "while with a counter (fused)");
+  return true;
+}
+
+// Gives a fused while over a body of two or more commands ending in a
+// counter step the executor that runs the step in place.
+void FuseCountingWhile(int32_t item) {
+  ExecItem* body = Items.items + item + 4;
+  if (body->fn != AsAny(ExecManyCommands) || body->param < 1) return;
+  AnyFn last = LastCommandOf(body)->fn;
+  FuseCountingWhile<Form::Local, Add>(item, last) || FuseCountingWhile<Form::Global, Add>(item, last) ||
+      FuseCountingWhile<Form::Local, Subtract>(item, last) || FuseCountingWhile<Form::Global, Subtract>(item, last);
+}
+
 bool CompileWhile(int32_t index, const ElementRow& row) {
   int32_t item = EmitItem(row.fn);
   CompileChildOperand(Kind::Logical, index, kWhileCond, 0);
   bool simpleCondition = Items.count == item + 4;
   Items.items[item].param = Items.count - item;
   CompileChildBlock(index, kWhileBody);
-  if (simpleCondition) FuseStatement<FusedWhile>(item, "while (fused)");
+  if (simpleCondition) {
+    FuseStatement<FusedWhile>(item, "while (fused)");
+    if (FusionEnabled) FuseCountingWhile(item);
+  }
   return true;
 }
 

@@ -21,6 +21,20 @@ double ProductError(double a, double b, double p) {
 
 }  // namespace
 
+// Whole numbers below 2^53 are exact as 64-bit integers, whose remainder
+// is then the exact one, many times faster than the general case.
+double Remainder(double a, double b) {
+  constexpr double kExact = 9007199254740992.0;
+  if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+    int64_t ia = int64_t(a), ib = int64_t(b);
+    if (double(ia) == a && double(ib) == b && ib != 0) {
+      int64_t r = ia % ib;
+      return r == 0 ? std::copysign(0.0, a) : double(r);
+    }
+  }
+  return std::fmod(a, b);
+}
+
 double AddRest(double a, double b, double s) {
   if (RoundedOnce(s, SumError(a, b, s))) return s;
   return double((long double)a + b);
@@ -29,6 +43,14 @@ double AddRest(double a, double b, double s) {
 double SubtractRest(double a, double b, double s) {
   if (RoundedOnce(s, SumError(a, -b, s))) return s;
   return double((long double)a - b);
+}
+
+double DivideRest(double a, double b) {
+  if (a == b || std::isnan(a) || std::isnan(b)) return 1;
+  double q = a / b;
+  if (PowerOfTwo(b) || QuotientRoundedOnce(a, b, q)) [[likely]]
+    return q;
+  return double((long double)a / b);
 }
 
 double MultiplyRest(double a, double b, double p) {

@@ -78,6 +78,8 @@ namespace tobik {
 double AddRest(double a, double b, double s);
 double SubtractRest(double a, double b, double s);
 double MultiplyRest(double a, double b, double p);
+// The remainder with the sign of a (fmod).
+double Remainder(double a, double b);
 
 [[gnu::always_inline]] inline double Add(double a, double b) {
   double s = a + b;
@@ -146,13 +148,15 @@ double MultiplyRest(double a, double b, double p);
   return (bits & 0x000FFFFFFFFFFFFFu) == 0 && exponent != 0 && exponent != 0x7FF0000000000000u;
 }
 
+double DivideRest(double a, double b);
+
 // Equal operands, or a NaN on either side, give exactly 1 (0 / 0 too).
-inline double Divide(double a, double b) {
-  if (a == b || std::isnan(a) || std::isnan(b)) return 1;
-  double q = a / b;
-  if (PowerOfTwo(b) || SmallWholeQuotient(a, b) || QuotientRoundedOnce(a, b, q)) [[likely]]
-    return q;
-  return double((long double)a / b);
+// Whole operands take the short way here (equal ones give 1 by dividing);
+// the rest is out of line.
+[[gnu::always_inline]] inline double Divide(double a, double b) {
+  if (SmallWholeQuotient(a, b)) [[likely]]
+    return a / b;
+  return DivideRest(a, b);
 }
 
 // The double step of Op alone: false when it may differ from Op's result.

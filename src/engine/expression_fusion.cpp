@@ -1,0 +1,307 @@
+#include "engine/expression_fusion.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/compiler.h"
+#include "engine/element_ids.h"
+#include "engine/element_registry.h"
+#include "engine/number_ops.h"
+
+namespace tobik {
+
+namespace {
+
+// The operators of a step. The two divisions by a constant are Divide
+// where the divisor was found at compile time to take its fast path
+// whenever the dividend is whole (or always, for a power of two).
+enum StepOp : uint8_t { kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpRemainder, kOpDivideWhole, kOpDividePower };
+constexpr int kOps = 7;
+
+// Where a step's operand comes from: a register, or a simple operand item
+// (the values of Simple).
+enum Source : uint8_t { kRegister = 0 };
+
+constexpr int kRegisters = 16;
+// Larger trees are left as they are: fusing costs a walk of the tree at
+// every operator.
+constexpr size_t kMaxNodes = 31;
+constexpr uint8_t kResult = 0xFF;
+
+struct ExpressionStep {
+  uint8_t code;    // op * 16 + source of a * 4 + source of b
+  uint8_t target;  // register, or kResult on the last step
+  uint8_t ra, rb;  // registers of register operands
+  int32_t a, b;    // offsets from the root of operand items
+};
+
+std::vector<ExpressionStep> steps;
+
+template <int S>
+[[gnu::always_inline]] inline double OperandValue(const ExecItem* root, int32_t offset, uint8_t r,
+                                                  const double* regs) {
+  if constexpr (S == kRegister) return regs[r];
+  else return SimpleValue<Simple(S)>(root[offset]);
+}
+
+template <int Op>
+[[gnu::always_inline]] inline double Apply(double a, double b) {
+  if constexpr (Op == kOpAdd) return Add(a, b);
+  if constexpr (Op == kOpSubtract) return Subtract(a, b);
+  if constexpr (Op == kOpMultiply) return Multiply(a, b);
+  if constexpr (Op == kOpDivide) return Divide(a, b);
+  if constexpr (Op == kOpRemainder) return Remainder(a, b);
+  if constexpr (Op == kOpDivideWhole) {
+    // b is whole, 1 <= |b| <= 2048: a whole dividend below 2^53 is the
+    // case Divide takes at once.
+    if (std::fabs(a) < 0x1p53 && double(int64_t(a)) == a) [[likely]]
+      return a / b;
+    return Divide(a, b);
+  }
+  if constexpr (Op == kOpDividePower) {
+    // b a normal power of two: only a NaN dividend differs (it gives 1).
+    double q = a / b;
+    if (q == q) [[likely]]
+      return q;
+    return Divide(a, b);
+  }
+}
+
+template <int Op, int A, int B>
+[[gnu::always_inline]] inline double RunStep(const ExecItem* root, const ExpressionStep& st, const double* regs) {
+  return Apply<Op>(OperandValue<A>(root, st.a, st.ra, regs), OperandValue<B>(root, st.b, st.rb, regs));
+}
+
+// The root's data is its first step, its jump the size of its tree.
+double ExecNumberExpression() {
+  ExecItem* root = Self();
+  const ExpressionStep* st = steps.data() + root->data;
+  double regs[kRegisters];
+  for (;; ++st) {
+    double r;
+    switch (st->code) {
+#define TOBIK_STEP(OP, A, B) \
+  case OP * 16 + A * 4 + B: r = RunStep<OP, A, B>(root, *st, regs); break;
+#define TOBIK_STEP_B(OP, A) TOBIK_STEP(OP, A, 0) TOBIK_STEP(OP, A, 1) TOBIK_STEP(OP, A, 2) TOBIK_STEP(OP, A, 3)
+#define TOBIK_STEP_AB(OP) TOBIK_STEP_B(OP, 0) TOBIK_STEP_B(OP, 1) TOBIK_STEP_B(OP, 2) TOBIK_STEP_B(OP, 3)
+      TOBIK_STEP_AB(kOpAdd)
+      TOBIK_STEP_AB(kOpSubtract)
+      TOBIK_STEP_AB(kOpMultiply)
+      TOBIK_STEP_AB(kOpDivide)
+      TOBIK_STEP_AB(kOpRemainder)
+      // The divisor of these is always a constant.
+      TOBIK_STEP(kOpDivideWhole, 0, 3) TOBIK_STEP(kOpDivideWhole, 1, 3)
+      TOBIK_STEP(kOpDivideWhole, 2, 3) TOBIK_STEP(kOpDivideWhole, 3, 3)
+      TOBIK_STEP(kOpDividePower, 0, 3) TOBIK_STEP(kOpDividePower, 1, 3)
+      TOBIK_STEP(kOpDividePower, 2, 3) TOBIK_STEP(kOpDividePower, 3, 3)
+#undef TOBIK_STEP_AB
+#undef TOBIK_STEP_B
+#undef TOBIK_STEP
+      default: __builtin_unreachable();
+    }
+    if (st->target == kResult) {
+      CurrentItem = root + root->jump;
+      return r;
+    }
+    regs[st->target] = r;
+  }
+}
+
+// Expressions of two or three operators in the usual shapes run as one
+// function each, with the operand kinds (two bits each, in the order of
+// the items) in the root's data: no steps, no registers.
+// Kind 0 is a constant divisor that is whole, 1 <= |d| <= 2048.
+constexpr uint32_t kWholeDivisor = 0;
+
+[[gnu::always_inline]] inline uint32_t KindAt(uint32_t kinds, int k) { return (kinds >> (2 * k)) & 3; }
+
+[[gnu::always_inline]] inline double LeafValue(const ExecItem& it, uint32_t kinds, int k) {
+  switch (KindAt(kinds, k)) {
+    case kSimpleLocal: return SimpleValue<kSimpleLocal>(it);
+    case kSimpleGlobal: return SimpleValue<kSimpleGlobal>(it);
+    default: return it.Constant();
+  }
+}
+
+// Op over a and b, where b is operand k of the shape (or k < 0 for an
+// inner result).
+template <int Op>
+[[gnu::always_inline]] inline double ShapeStep(double a, double b, uint32_t kinds, int k) {
+  if constexpr (Op == kOpDivide)
+    if (k >= 0 && KindAt(kinds, k) == kWholeDivisor) return Apply<kOpDivideWhole>(a, b);
+  return Apply<Op>(a, b);
+}
+
+// [op2] [op1] a b c: (a op1 b) op2 c
+template <int Op1, int Op2>
+double ExecLeftShape() {
+  ExecItem* root = Self();
+  uint32_t kinds = uint32_t(root->data);
+  double a = LeafValue(root[2], kinds, 0), b = LeafValue(root[3], kinds, 1), c = LeafValue(root[4], kinds, 2);
+  CurrentItem = root + 5;
+  return ShapeStep<Op2>(ShapeStep<Op1>(a, b, kinds, 1), c, kinds, 2);
+}
+
+// [op2] a [op1] b c: a op2 (b op1 c)
+template <int Op1, int Op2>
+double ExecRightShape() {
+  ExecItem* root = Self();
+  uint32_t kinds = uint32_t(root->data);
+  double a = LeafValue(root[1], kinds, 0), b = LeafValue(root[3], kinds, 1), c = LeafValue(root[4], kinds, 2);
+  CurrentItem = root + 5;
+  return ShapeStep<Op2>(a, ShapeStep<Op1>(b, c, kinds, 2), kinds, -1);
+}
+
+// [op3] [op1] a b [op2] c d: (a op1 b) op3 (c op2 d)
+template <int Op1, int Op2, int Op3>
+double ExecBalancedShape() {
+  ExecItem* root = Self();
+  uint32_t kinds = uint32_t(root->data);
+  double a = LeafValue(root[2], kinds, 0), b = LeafValue(root[3], kinds, 1);
+  double c = LeafValue(root[5], kinds, 2), d = LeafValue(root[6], kinds, 3);
+  CurrentItem = root + 7;
+  return ShapeStep<Op3>(ShapeStep<Op1>(a, b, kinds, 1), ShapeStep<Op2>(c, d, kinds, 3), kinds, -1);
+}
+
+constexpr int kShapeOps = 5;  // the element operators, not the compiled divisions
+
+template <int... I>
+constexpr auto LeftShapes(std::integer_sequence<int, I...>) {
+  return std::array<NumberFn, sizeof...(I)>{&ExecLeftShape<I / kShapeOps, I % kShapeOps>...};
+}
+template <int... I>
+constexpr auto RightShapes(std::integer_sequence<int, I...>) {
+  return std::array<NumberFn, sizeof...(I)>{&ExecRightShape<I / kShapeOps, I % kShapeOps>...};
+}
+template <int... I>
+constexpr auto BalancedShapes(std::integer_sequence<int, I...>) {
+  return std::array<NumberFn, sizeof...(I)>{
+      &ExecBalancedShape<I / (kShapeOps * kShapeOps), I / kShapeOps % kShapeOps, I % kShapeOps>...};
+}
+constexpr auto kLeftShapes = LeftShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
+constexpr auto kRightShapes = RightShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
+constexpr auto kBalancedShapes =
+    BalancedShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps * kShapeOps>());
+
+// The shape executor for a tree in prefix order (an operator, or -1 -
+// kind for an operand), with the kinds packed; null for other shapes.
+NumberFn ShapeOf(const std::vector<int>& nodes, uint32_t& kinds) {
+  auto leaf = [&](size_t i) { return nodes[i] < 0; };
+  auto op = [&](size_t i) { return nodes[i] >= 0; };
+  kinds = 0;
+  int k = 0;
+  for (int n : nodes)
+    if (n < 0) kinds |= uint32_t(-1 - n) << (2 * k++);
+  if (nodes.size() == 5 && op(0) && op(1) && leaf(2) && leaf(3) && leaf(4))
+    return kLeftShapes[size_t(nodes[1] * kShapeOps + nodes[0])];
+  if (nodes.size() == 5 && op(0) && leaf(1) && op(2) && leaf(3) && leaf(4))
+    return kRightShapes[size_t(nodes[2] * kShapeOps + nodes[0])];
+  if (nodes.size() == 7 && op(0) && op(1) && leaf(2) && leaf(3) && op(4) && leaf(5) && leaf(6))
+    return kBalancedShapes[size_t((nodes[1] * kShapeOps + nodes[4]) * kShapeOps + nodes[0])];
+  return nullptr;
+}
+
+// The operator of a two-operand item, or -1: the plain operator with two
+// operands, or its fused form over two simple operands.
+int OperatorOf(const ExecItem& item) {
+  // A fused expression inside a larger one: the operator of its last step.
+  if (item.fn == AsAny(ExecNumberExpression)) {
+    size_t k = size_t(item.data);
+    while (k < steps.size() && steps[k].target != kResult) ++k;
+    if (k >= steps.size()) return -1;
+    int op = steps[k].code / 16;
+    return op == kOpDivideWhole || op == kOpDividePower ? kOpDivide : op;
+  }
+  for (size_t i = 0; i < kLeftShapes.size(); ++i)
+    if (item.fn == AsAny(kLeftShapes[i]) || item.fn == AsAny(kRightShapes[i])) return int(i % kShapeOps);
+  for (size_t i = 0; i < kBalancedShapes.size(); ++i)
+    if (item.fn == AsAny(kBalancedShapes[i])) return int(i % kShapeOps);
+  static const int32_t kIds[] = {kAdd, kSubtract, kMultiply, kDivide, kMod};
+  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+  const ElementRow* row = FindElementByExecutor(item.fn);
+  if (row && row->fn == item.fn && item.param == 1)
+    for (int op = 0; op < 5; ++op)
+      if (row->id == kIds[op] && row->kind == Kind::Number) return op;
+  for (Simple a : kKinds)
+    for (Simple b : kKinds) {
+      if (item.fn == PickFused<FusedNumber<Add>>(a, b)) return kOpAdd;
+      if (item.fn == PickFused<FusedNumber<Subtract>>(a, b)) return kOpSubtract;
+      if (item.fn == PickFused<FusedNumber<Multiply>>(a, b)) return kOpMultiply;
+      if (item.fn == PickFused<FusedNumber<Divide>>(a, b)) return kOpDivide;
+      if (item.fn == PickFused<FusedNumber<Remainder>>(a, b)) return kOpRemainder;
+    }
+  return -1;
+}
+
+struct StepOperand {
+  uint8_t source;  // kRegister or a Simple
+  uint8_t reg;
+  int32_t offset;
+};
+
+// Compiles the tree at item root + pos into steps whose result lands in
+// register `depth` (or is the operand itself for a leaf); false when the
+// tree has another shape or needs too many registers.
+bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std::vector<ExpressionStep>& out,
+                 StepOperand& result, std::vector<int>& nodes) {
+  if (pos >= end || depth >= kRegisters || nodes.size() >= kMaxNodes) return false;
+  const ExecItem& item = root[pos];
+  if (Simple s = SimpleOperandOf(item)) {
+    nodes.push_back(-1 - int(s));
+    result = {uint8_t(s), 0, pos++};
+    return true;
+  }
+  int op = OperatorOf(item);
+  if (op < 0) return false;
+  nodes.push_back(op);
+  // The operands follow, also under a fused expression's root.
+  ++pos;
+  StepOperand a, b;
+  if (!CompileTree(root, end, pos, depth, out, a, nodes)) return false;
+  size_t bNode = nodes.size();
+  if (!CompileTree(root, end, pos, a.source == kRegister ? depth + 1 : depth, out, b, nodes)) return false;
+  if (op == kOpDivide && b.source == kSimpleConst) {
+    double d = root[b.offset].Constant();
+    if (PowerOfTwo(d)) {
+      op = kOpDividePower;
+    } else if (std::fabs(d) >= 1 && std::fabs(d) <= 2048 && d == std::floor(d)) {
+      op = kOpDivideWhole;
+      nodes[bNode] = -1 - int(kWholeDivisor);
+    }
+  }
+  out.push_back({uint8_t(op * 16 + a.source * 4 + b.source), uint8_t(depth), a.reg, b.reg, a.offset, b.offset});
+  result = {kRegister, uint8_t(depth), 0};
+  return true;
+}
+
+}  // namespace
+
+void FuseNumberExpression(int32_t at) {
+  if (OperatorOf(Items.items[at]) < 0) return;
+  std::vector<ExpressionStep> compiled;
+  std::vector<int> nodes;
+  int32_t pos = 0;
+  StepOperand result;
+  const ExecItem* root = Items.items + at;
+  if (!CompileTree(root, Items.count - at, pos, 0, compiled, result, nodes)) return;
+  if (pos != Items.count - at || compiled.size() < 2) return;
+  uint32_t kinds;
+  if (NumberFn shape = ShapeOf(nodes, kinds)) {
+    Items.items[at].data = int32_t(kinds);
+    Items.items[at].fn = AsAny(shape);
+    NameExecutor(AsAny(shape), "number expression (fused)");
+    return;
+  }
+  compiled.back().target = kResult;
+  Items.items[at].data = int32_t(steps.size());
+  Items.items[at].jump = pos;
+  Items.items[at].fn = AsAny(ExecNumberExpression);
+  steps.insert(steps.end(), compiled.begin(), compiled.end());
+  NameExecutor(AsAny(ExecNumberExpression), "number expression (fused)");
+}
+
+void ClearNumberExpressions() { steps.clear(); }
+
+}  // namespace tobik
