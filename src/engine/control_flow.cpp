@@ -193,7 +193,7 @@ struct FusedWhile {
 template <Form F, double (*Combine)(double, double)>
 struct CountingWhileOf {
   struct CounterStep {
-    static void Run() { AssignCombineSelf<F, Combine, kSimpleConst>(); }
+    [[gnu::always_inline]] static void Run() { AssignCombineSelf<F, Combine, kSimpleConst>(); }
   };
   template <bool (*Holds)(double, double)>
   struct Statement {

@@ -117,13 +117,21 @@ constexpr uint32_t kWholeDivisor = 0;
 
 [[gnu::always_inline]] inline uint32_t KindAt(uint32_t kinds, int k) { return (kinds >> (2 * k)) & 3; }
 
-[[gnu::always_inline]] inline double LeafValue(const ExecItem& it, uint32_t kinds, int k) {
-  switch (KindAt(kinds, k)) {
-    case kSimpleLocal: return SimpleValue<kSimpleLocal>(it);
-    case kSimpleGlobal: return SimpleValue<kSimpleGlobal>(it);
-    default: return it.Constant();
+// The operands read the number table, which does not change while an
+// expression runs (it calls nothing): its count and entries are read once.
+struct LeafReader {
+  uint32_t kinds;
+  int32_t count = Values.numbers.Count();
+  const double* entries = Values.numbers.begin();
+
+  [[gnu::always_inline]] double operator()(const ExecItem& it, int k) const {
+    uint32_t kind = KindAt(kinds, k);
+    if (kind == kSimpleConst || kind == kWholeDivisor) return it.Constant();
+    if (kind == kSimpleGlobal) return entries[it.param];
+    // Slot p addresses entry count - p: there when 1 <= p <= count.
+    return uint32_t(it.param - 1) < uint32_t(count) ? entries[count - it.param] : 0;
   }
-}
+};
 
 // Op over a and b, where b is operand k of the shape (or k < 0 for an
 // inner result).
@@ -139,7 +147,8 @@ template <int Op1, int Op2>
 double ExecLeftShape() {
   ExecItem* root = Self();
   uint32_t kinds = uint32_t(root->data);
-  double a = LeafValue(root[2], kinds, 0), b = LeafValue(root[3], kinds, 1), c = LeafValue(root[4], kinds, 2);
+  LeafReader leaf{kinds};
+  double a = leaf(root[2], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
   CurrentItem = root + 5;
   return ShapeStep<Op2>(ShapeStep<Op1>(a, b, kinds, 1), c, kinds, 2);
 }
@@ -149,7 +158,8 @@ template <int Op1, int Op2>
 double ExecRightShape() {
   ExecItem* root = Self();
   uint32_t kinds = uint32_t(root->data);
-  double a = LeafValue(root[1], kinds, 0), b = LeafValue(root[3], kinds, 1), c = LeafValue(root[4], kinds, 2);
+  LeafReader leaf{kinds};
+  double a = leaf(root[1], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
   CurrentItem = root + 5;
   return ShapeStep<Op2>(a, ShapeStep<Op1>(b, c, kinds, 2), kinds, -1);
 }
@@ -159,8 +169,9 @@ template <int Op1, int Op2, int Op3>
 double ExecBalancedShape() {
   ExecItem* root = Self();
   uint32_t kinds = uint32_t(root->data);
-  double a = LeafValue(root[2], kinds, 0), b = LeafValue(root[3], kinds, 1);
-  double c = LeafValue(root[5], kinds, 2), d = LeafValue(root[6], kinds, 3);
+  LeafReader leaf{kinds};
+  double a = leaf(root[2], 0), b = leaf(root[3], 1);
+  double c = leaf(root[5], 2), d = leaf(root[6], 3);
   CurrentItem = root + 7;
   return ShapeStep<Op3>(ShapeStep<Op1>(a, b, kinds, 1), ShapeStep<Op2>(c, d, kinds, 3), kinds, -1);
 }

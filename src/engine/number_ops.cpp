@@ -35,15 +35,9 @@ double Remainder(double a, double b) {
   return std::fmod(a, b);
 }
 
-double AddRest(double a, double b, double s) {
-  if (RoundedOnce(s, SumError(a, b, s))) return s;
-  return double((long double)a + b);
-}
+double AddWide(double a, double b) { return double((long double)a + b); }
 
-double SubtractRest(double a, double b, double s) {
-  if (RoundedOnce(s, SumError(a, -b, s))) return s;
-  return double((long double)a - b);
-}
+double SubtractWide(double a, double b) { return double((long double)a - b); }
 
 double DivideRest(double a, double b) {
   if (a == b || std::isnan(a) || std::isnan(b)) return 1;

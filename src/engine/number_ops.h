@@ -46,8 +46,11 @@ namespace tobik {
 // result lies within an extended unit (2^-11 of s's unit) of a midpoint
 // between doubles: half a unit from s, or a quarter below a power of two,
 // where the unit below is finer. Errors clear of those by 2^-9 of the
-// distance are safe. False for infinities and NaNs; a subnormal s comes
-// only from an exact sum, e = 0.
+// distance are safe, and so is an exact result on the midpoint itself: it
+// has 54 significant bits, so extended precision holds it and the store
+// rounds it to even, as one rounding does (e must be exact for this). An
+// infinite s is right: the exact result was past the overflow limit. A NaN
+// gives false; a subnormal s comes only from an exact sum, e = 0.
 [[gnu::always_inline]] inline bool RoundedOnce(double s, double e) {
   uint64_t bits;
   std::memcpy(&bits, &s, sizeof bits);
@@ -56,7 +59,8 @@ namespace tobik {
   double power;
   std::memcpy(&power, &exponent, sizeof power);
   double half = (bits & 0x000FFFFFFFFFFFFFu) ? power * 0x1p-53 : power * 0x1p-54;
-  return std::fabs(e) < half * (1 - 0x1p-9);
+  double distance = std::fabs(e);
+  return distance < half * (1 - 0x1p-9) || distance == half;
 }
 
 // Whether a and b have at most 32 significant bits each (Veltkamp's split
@@ -75,24 +79,34 @@ namespace tobik {
 #endif
 }
 
-double AddRest(double a, double b, double s);
-double SubtractRest(double a, double b, double s);
+double AddWide(double a, double b);
+double SubtractWide(double a, double b);
 double MultiplyRest(double a, double b, double p);
 // The remainder with the sign of a (fmod).
 double Remainder(double a, double b);
 
+// The exact error of s = a + b from the larger operand (Dekker's fast
+// sum: two steps instead of six); a NaN when s is not finite.
+[[gnu::always_inline]] inline double FastSumError(double a, double b, double s) {
+  return std::fabs(a) >= std::fabs(b) ? b - (s - a) : a - (s - b);
+}
+
+// The sum is checked by its exact error in place: none, or clear of a
+// midpoint; only the few near one take the extended step, out of line.
 [[gnu::always_inline]] inline double Add(double a, double b) {
   double s = a + b;
-  if (ExactSum(a, b, s)) [[likely]]
+  double e = FastSumError(a, b, s);
+  if (e == 0 || RoundedOnce(s, e)) [[likely]]
     return s;
-  return AddRest(a, b, s);
+  return AddWide(a, b);
 }
 // Not Add(a, -b): a NaN b keeps its sign.
 [[gnu::always_inline]] inline double Subtract(double a, double b) {
   double s = a - b;
-  if (ExactSum(a, -b, s)) [[likely]]
+  double e = FastSumError(a, -b, s);
+  if (e == 0 || RoundedOnce(s, e)) [[likely]]
     return s;
-  return SubtractRest(a, b, s);
+  return SubtractWide(a, b);
 }
 [[gnu::always_inline]] inline double Multiply(double a, double b) {
   double p = a * b;

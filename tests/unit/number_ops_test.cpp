@@ -118,6 +118,44 @@ TEST(NumberSteps, RandomOperandsMatchExtendedPrecision) {
   EXPECT_GT(c.naiveDiffers, 0);
 }
 
+// Differences of quotients often lie exactly on a midpoint between two
+// doubles (one rounding and two agree there), and sums that grow past them.
+TEST(NumberSteps, ExactMidpointsMatchExtendedPrecision) {
+  Checker c;
+  double s = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double a = double(i) / 7, b = double(i) / 3;
+    c.Check(a, b);
+    c.Check(a, -b);
+    c.Check(s, a - b);
+    s = Add(s, Subtract(a, b));
+  }
+  for (double one : {1.0, 0x1p30, -0x1p-30}) {
+    c.Check(one, one * 0x1p-53);
+    c.Check(one, -one * 0x1p-54);
+    c.Check(one * (1 + 0x1p-52), one * 0x1p-53);
+    c.Check(one, one * 0x1p-54);
+  }
+  EXPECT_GT(c.naiveDiffers, 0);
+}
+
+// A sum a hair below the overflow limit (the largest double and half its
+// unit): extended precision rounds it onto the limit and the store
+// overflows, where one rounding stays on the largest double.
+TEST(NumberSteps, SumsNearTheOverflowLimitTakeTheExtendedResult) {
+  const double max = std::numeric_limits<double>::max();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(Add(max, 0x1p970 - 0x1p958), inf);
+  EXPECT_EQ(Subtract(-max, 0x1p970 - 0x1p958), -inf);
+  Checker c;
+  for (double d : {0x1p970, 0x1p970 - 0x1p958, 0x1p970 - 0x1p900, 0x1p969, 0x1p971, 0x1p958})
+    for (double sign : {1.0, -1.0}) {
+      c.Check(sign * max, sign * d);
+      c.Check(sign * d, sign * max);
+    }
+  EXPECT_GT(c.naiveDiffers, 0);
+}
+
 // Sums just below a power of two, where the unit below is half the unit
 // above and the midpoint lies a quarter of the upper unit down.
 TEST(NumberSteps, SumsBelowAPowerOfTwoTakeTheExtendedResult) {
