@@ -13,33 +13,17 @@ namespace tobik {
 
 namespace {
 
-template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
-void AssignCombineSelfFusedExact();
-
 // $v := $v + (a op b) with simple a and b: the whole line in one item.
-template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B,
-          bool kQuick = true>
+template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
 void AssignCombineSelfFused() {
   ExecItem* s = Self();
   ListRecord* l;
   int32_t i = EntryOf<F>(s, Values.numbers, false, l);
   double v = i >= 0 ? Values.numbers[i] : 0;
   double a = SimpleValue<A>(s[4]), b = SimpleValue<B>(s[5]);
-  double x, r;
-  if constexpr (kQuick) {
-    if (!QuickStep<Inner>(a, b, x) || !QuickStep<Combine>(v, x, r)) [[unlikely]]
-      return AssignCombineSelfFusedExact<F, Combine, Inner, A, B>();
-  } else {
-    x = Inner(a, b);
-    r = Combine(v, x);
-  }
+  double r = Combine(v, Inner(a, b));
   CurrentItem = s + 6;
   if (i >= 0) Values.numbers[i] = r;
-}
-
-template <Form F, double (*Combine)(double, double), double (*Inner)(double, double), Simple A, Simple B>
-[[gnu::noinline]] void AssignCombineSelfFusedExact() {
-  AssignCombineSelfFused<F, Combine, Inner, A, B, false>();
 }
 
 template <Form F, double (*Combine)(double, double), double (*Inner)(double, double)>
@@ -84,18 +68,14 @@ template <Form F>
 struct AssignNumberFromOf {
   template <class Source>
   struct Exec {
-    template <bool kQuick = true>
     static void Run() {
       ExecItem* s = Self();
       ListRecord* l;
       int32_t i = EntryOf<F>(s, Values.numbers, false, l);
-      double v;
-      if (!Source::template Get<kQuick>(s + 1, v)) [[unlikely]]
-        return Exact();
+      double v = Source::Get(s + 1);
       CurrentItem = s + 1 + Source::kItems;
       if (i >= 0) Values.numbers[i] = v;
     }
-    [[gnu::noinline]] static void Exact() { Run<false>(); }
   };
 };
 

@@ -19,16 +19,12 @@ void ExecPushNumberValue() {
 // A push whose value is a simple or fused operand, evaluated in place.
 template <class Source>
 struct PushNumberFrom {
-  template <bool kQuick = true>
   static void Run() {
     ExecItem* s = Self();
-    double v;
-    if (!Source::template Get<kQuick>(s + 1, v)) [[unlikely]]
-      return Exact();
+    double v = Source::Get(s + 1);
     CurrentItem = s + 1 + Source::kItems;
     Values.numbers.Append(v);
   }
-  [[gnu::noinline]] static void Exact() { Run<false>(); }
 };
 
 

@@ -144,55 +144,63 @@ template <int Op>
 
 // [op2] [op1] a b c: (a op1 b) op2 c
 template <int Op1, int Op2>
-double ExecLeftShape() {
-  ExecItem* root = Self();
-  uint32_t kinds = uint32_t(root->data);
-  LeafReader leaf{kinds};
-  double a = leaf(root[2], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
-  CurrentItem = root + 5;
-  return ShapeStep<Op2>(ShapeStep<Op1>(a, b, kinds, 1), c, kinds, 2);
-}
+struct LeftShape {
+  static constexpr int32_t kItems = 5;
+  [[gnu::always_inline]] static double Value(const ExecItem* root) {
+    uint32_t kinds = uint32_t(root->data);
+    LeafReader leaf{kinds};
+    double a = leaf(root[2], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
+    return ShapeStep<Op2>(ShapeStep<Op1>(a, b, kinds, 1), c, kinds, 2);
+  }
+};
 
 // [op2] a [op1] b c: a op2 (b op1 c)
 template <int Op1, int Op2>
-double ExecRightShape() {
-  ExecItem* root = Self();
-  uint32_t kinds = uint32_t(root->data);
-  LeafReader leaf{kinds};
-  double a = leaf(root[1], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
-  CurrentItem = root + 5;
-  return ShapeStep<Op2>(a, ShapeStep<Op1>(b, c, kinds, 2), kinds, -1);
-}
+struct RightShape {
+  static constexpr int32_t kItems = 5;
+  [[gnu::always_inline]] static double Value(const ExecItem* root) {
+    uint32_t kinds = uint32_t(root->data);
+    LeafReader leaf{kinds};
+    double a = leaf(root[1], 0), b = leaf(root[3], 1), c = leaf(root[4], 2);
+    return ShapeStep<Op2>(a, ShapeStep<Op1>(b, c, kinds, 2), kinds, -1);
+  }
+};
 
 // [op3] [op1] a b [op2] c d: (a op1 b) op3 (c op2 d)
 template <int Op1, int Op2, int Op3>
-double ExecBalancedShape() {
+struct BalancedShape {
+  static constexpr int32_t kItems = 7;
+  [[gnu::always_inline]] static double Value(const ExecItem* root) {
+    uint32_t kinds = uint32_t(root->data);
+    LeafReader leaf{kinds};
+    double a = leaf(root[2], 0), b = leaf(root[3], 1);
+    double c = leaf(root[5], 2), d = leaf(root[6], 3);
+    return ShapeStep<Op3>(ShapeStep<Op1>(a, b, kinds, 1), ShapeStep<Op2>(c, d, kinds, 3), kinds, -1);
+  }
+};
+
+template <class Shape>
+double ExecShape() {
   ExecItem* root = Self();
-  uint32_t kinds = uint32_t(root->data);
-  LeafReader leaf{kinds};
-  double a = leaf(root[2], 0), b = leaf(root[3], 1);
-  double c = leaf(root[5], 2), d = leaf(root[6], 3);
-  CurrentItem = root + 7;
-  return ShapeStep<Op3>(ShapeStep<Op1>(a, b, kinds, 1), ShapeStep<Op2>(c, d, kinds, 3), kinds, -1);
+  CurrentItem = root + Shape::kItems;
+  return Shape::Value(root);
 }
 
 constexpr int kShapeOps = 5;  // the element operators, not the compiled divisions
 
-template <int... I>
-constexpr auto LeftShapes(std::integer_sequence<int, I...>) {
-  return std::array<NumberFn, sizeof...(I)>{&ExecLeftShape<I / kShapeOps, I % kShapeOps>...};
-}
-template <int... I>
-constexpr auto RightShapes(std::integer_sequence<int, I...>) {
-  return std::array<NumberFn, sizeof...(I)>{&ExecRightShape<I / kShapeOps, I % kShapeOps>...};
+// The executors of every shape, by operators.
+template <template <int, int> class Shape, int... I>
+constexpr auto TwoOperatorShapes(std::integer_sequence<int, I...>) {
+  return std::array<NumberFn, sizeof...(I)>{&ExecShape<Shape<I / kShapeOps, I % kShapeOps>>...};
 }
 template <int... I>
 constexpr auto BalancedShapes(std::integer_sequence<int, I...>) {
   return std::array<NumberFn, sizeof...(I)>{
-      &ExecBalancedShape<I / (kShapeOps * kShapeOps), I / kShapeOps % kShapeOps, I % kShapeOps>...};
+      &ExecShape<BalancedShape<I / (kShapeOps * kShapeOps), I / kShapeOps % kShapeOps, I % kShapeOps>>...};
 }
-constexpr auto kLeftShapes = LeftShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
-constexpr auto kRightShapes = RightShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
+constexpr auto kLeftShapes = TwoOperatorShapes<LeftShape>(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
+constexpr auto kRightShapes =
+    TwoOperatorShapes<RightShape>(std::make_integer_sequence<int, kShapeOps * kShapeOps>());
 constexpr auto kBalancedShapes =
     BalancedShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps * kShapeOps>());
 

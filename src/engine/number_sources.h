@@ -1,6 +1,6 @@
 // Number operands that a fused executor evaluates in place: a simple
 // operand (one item), or a fused operator of two simple operands (three
-// items). PickFromSource gives Exec<Source>::Run<> for the operand that
+// items). PickFromSource gives Exec<Source>::Run for the operand that
 // starts at item `at`, or null when it is neither.
 #pragma once
 
@@ -9,28 +9,16 @@
 
 namespace tobik {
 
-// Get<true> gives false when the value needs the exact step (see
-// QuickStep); Get<false> always gives the value.
 template <Simple S>
 struct SimpleSource {
   static constexpr int32_t kItems = 1;
-  template <bool kQuick>
-  static bool Get(const ExecItem* first, double& v) {
-    v = SimpleValue<S>(first[0]);
-    return true;
-  }
+  static double Get(const ExecItem* first) { return SimpleValue<S>(first[0]); }
 };
 
 template <double (*Op)(double, double), Simple A, Simple B>
 struct FusedSource {
   static constexpr int32_t kItems = 3;
-  template <bool kQuick>
-  static bool Get(const ExecItem* first, double& v) {
-    double a = SimpleValue<A>(first[1]), b = SimpleValue<B>(first[2]);
-    if constexpr (kQuick) return QuickStep<Op>(a, b, v);
-    v = Op(a, b);
-    return true;
-  }
+  static double Get(const ExecItem* first) { return Op(SimpleValue<A>(first[1]), SimpleValue<B>(first[2])); }
 };
 
 template <template <class> class Exec>
@@ -40,9 +28,9 @@ AnyFn PickFromSource(int32_t at) {
   int32_t items = Items.count - at;
   if (items == 1) {
     switch (SimpleOperandOf(first)) {
-      case kSimpleGlobal: return AsAny(&Exec<SimpleSource<kSimpleGlobal>>::template Run<>);
-      case kSimpleLocal: return AsAny(&Exec<SimpleSource<kSimpleLocal>>::template Run<>);
-      case kSimpleConst: return AsAny(&Exec<SimpleSource<kSimpleConst>>::template Run<>);
+      case kSimpleGlobal: return AsAny(&Exec<SimpleSource<kSimpleGlobal>>::Run);
+      case kSimpleLocal: return AsAny(&Exec<SimpleSource<kSimpleLocal>>::Run);
+      case kSimpleConst: return AsAny(&Exec<SimpleSource<kSimpleConst>>::Run);
       default: return nullptr;
     }
   }
@@ -51,7 +39,7 @@ AnyFn PickFromSource(int32_t at) {
     for (Simple b : kKinds) {
 #define TOBIK_SOURCE_CASE(OP, A, B)                                 \
   if (a == A && b == B && first.fn == PickFused<FusedNumber<OP>>(a, b)) \
-    return AsAny(&Exec<FusedSource<OP, A, B>>::template Run<>);
+    return AsAny(&Exec<FusedSource<OP, A, B>>::Run);
 #define TOBIK_SOURCE_OPS(A, B)         \
   TOBIK_SOURCE_CASE(Add, A, B)         \
   TOBIK_SOURCE_CASE(Subtract, A, B)    \
