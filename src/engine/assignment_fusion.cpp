@@ -5,6 +5,7 @@
 
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
+#include "engine/expression_fusion.h"
 #include "engine/number_ops.h"
 #include "engine/number_sources.h"
 #include "engine/self_assignment.h"
@@ -50,6 +51,19 @@ AnyFn PickAssignFused(AnyFn inner) {
 #undef TOBIK_INNER_CASE
     }
   return nullptr;
+}
+
+// $v := $v + x where x is a fused expression: it calls nothing and so
+// cannot change $v, which is then read after it, with nothing kept across
+// the call.
+template <Form F, double (*Combine)(double, double)>
+void AssignCombineSelfPure() {
+  ExecItem* s = Self();
+  CurrentItem = s + 3;
+  double x = RunNumber();
+  ListRecord* l;
+  int32_t i = EntryOf<F>(s, Values.numbers, false, l);
+  if (i >= 0) Values.numbers[i] = Combine(Values.numbers[i], x);
 }
 
 template <Form F, double (*Combine)(double, double)>
@@ -104,6 +118,11 @@ void FuseSelfAssignment(int32_t index, int32_t at, Form form) {
                                 : (op == 39 ? PickAssignFused<Form::Local, Add>(items[3].fn)
                                             : PickAssignFused<Form::Local, Subtract>(items[3].fn)))
       fused = whole;
+  if (b == kNotSimple && IsNumberExpression(items[3].fn))
+    fused = form == Form::Global ? (op == 39 ? AsAny(AssignCombineSelfPure<Form::Global, Add>)
+                                             : AsAny(AssignCombineSelfPure<Form::Global, Subtract>))
+                                 : (op == 39 ? AsAny(AssignCombineSelfPure<Form::Local, Add>)
+                                             : AsAny(AssignCombineSelfPure<Form::Local, Subtract>));
   Items.items[at].fn = fused;
   NameExecutor(fused, "number := itself +/- x (fused)");
 }

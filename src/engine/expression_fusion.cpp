@@ -204,6 +204,86 @@ constexpr auto kRightShapes =
 constexpr auto kBalancedShapes =
     BalancedShapes(std::make_integer_sequence<int, kShapeOps * kShapeOps * kShapeOps>());
 
+// The same shapes when every operand is a local variable or a constant
+// (the usual case in a function): the operand kinds are fixed (bit k of
+// kConst: operand k is a constant) and the operators, three bits each in
+// the order they apply, come from the root's data.
+[[gnu::always_inline]] inline double ApplyCode(uint32_t op, double a, double b) {
+  switch (op) {
+    case kOpAdd: return Apply<kOpAdd>(a, b);
+    case kOpSubtract: return Apply<kOpSubtract>(a, b);
+    case kOpMultiply: return Apply<kOpMultiply>(a, b);
+    case kOpDivide: return Apply<kOpDivide>(a, b);
+    case kOpRemainder: return Apply<kOpRemainder>(a, b);
+    case kOpDivideWhole: return Apply<kOpDivideWhole>(a, b);
+    default: return Apply<kOpDividePower>(a, b);
+  }
+}
+
+struct FrameReader {
+  int32_t count = Values.numbers.Count();
+  const double* entries = Values.numbers.begin();
+
+  template <bool kConst>
+  [[gnu::always_inline]] double Get(const ExecItem& it) const {
+    if constexpr (kConst) return it.Constant();
+    return uint32_t(it.param - 1) < uint32_t(count) ? entries[count - it.param] : 0;
+  }
+};
+
+template <int kConst>
+double ExecLeftFrame() {
+  ExecItem* root = Self();
+  uint32_t ops = uint32_t(root->data);
+  FrameReader leaf;
+  double a = leaf.Get<kConst & 1>(root[2]), b = leaf.Get<(kConst >> 1) & 1>(root[3]);
+  double c = leaf.Get<(kConst >> 2) & 1>(root[4]);
+  CurrentItem = root + 5;
+  return ApplyCode(ops >> 3 & 7, ApplyCode(ops & 7, a, b), c);
+}
+
+template <int kConst>
+double ExecRightFrame() {
+  ExecItem* root = Self();
+  uint32_t ops = uint32_t(root->data);
+  FrameReader leaf;
+  double a = leaf.Get<kConst & 1>(root[1]), b = leaf.Get<(kConst >> 1) & 1>(root[3]);
+  double c = leaf.Get<(kConst >> 2) & 1>(root[4]);
+  CurrentItem = root + 5;
+  return ApplyCode(ops >> 3 & 7, a, ApplyCode(ops & 7, b, c));
+}
+
+template <int kConst>
+double ExecBalancedFrame() {
+  ExecItem* root = Self();
+  uint32_t ops = uint32_t(root->data);
+  FrameReader leaf;
+  double a = leaf.Get<kConst & 1>(root[2]), b = leaf.Get<(kConst >> 1) & 1>(root[3]);
+  double c = leaf.Get<(kConst >> 2) & 1>(root[5]), d = leaf.Get<(kConst >> 3) & 1>(root[6]);
+  CurrentItem = root + 7;
+  return ApplyCode(ops >> 6 & 7, ApplyCode(ops & 7, a, b), ApplyCode(ops >> 3 & 7, c, d));
+}
+
+template <int... K>
+constexpr auto FrameShapes(std::integer_sequence<int, K...>) {
+  return std::array<std::array<NumberFn, 16>, 3>{
+      std::array<NumberFn, 16>{&ExecLeftFrame<K % 8>...}, std::array<NumberFn, 16>{&ExecRightFrame<K % 8>...},
+      std::array<NumberFn, 16>{&ExecBalancedFrame<K>...}};
+}
+// Left, right and balanced, by constant operands.
+constexpr auto kFrameShapes = FrameShapes(std::make_integer_sequence<int, 16>());
+
+// The operator the frame shape `fn` with operators `ops` applies last, or -1.
+int FrameShapeOperator(AnyFn fn, uint32_t ops) {
+  for (int shape = 0; shape < 3; ++shape)
+    for (NumberFn f : kFrameShapes[size_t(shape)])
+      if (fn == AsAny(f)) {
+        int op = int(ops >> (shape == 2 ? 6 : 3) & 7);
+        return op == kOpDivideWhole || op == kOpDividePower ? kOpDivide : op;
+      }
+  return -1;
+}
+
 // The shape executor for a tree in prefix order (an operator, or -1 -
 // kind for an operand), with the kinds packed; null for other shapes.
 NumberFn ShapeOf(const std::vector<int>& nodes, uint32_t& kinds) {
@@ -237,6 +317,7 @@ int OperatorOf(const ExecItem& item) {
     if (item.fn == AsAny(kLeftShapes[i]) || item.fn == AsAny(kRightShapes[i])) return int(i % kShapeOps);
   for (size_t i = 0; i < kBalancedShapes.size(); ++i)
     if (item.fn == AsAny(kBalancedShapes[i])) return int(i % kShapeOps);
+  if (int op = FrameShapeOperator(item.fn, uint32_t(item.data)); op >= 0) return op;
   static const int32_t kIds[] = {kAdd, kSubtract, kMultiply, kDivide, kMod};
   static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
   const ElementRow* row = FindElementByExecutor(item.fn);
@@ -308,6 +389,22 @@ void FuseNumberExpression(int32_t at) {
   if (pos != Items.count - at || compiled.size() < 2) return;
   uint32_t kinds;
   if (NumberFn shape = ShapeOf(nodes, kinds)) {
+    // No global operand: the frame form, operators from the steps.
+    int leaves = compiled.size() == 3 ? 4 : 3;
+    bool frame = true;
+    int constants = 0;
+    for (int k = 0; k < leaves; ++k) {
+      uint32_t kind = KindAt(kinds, k);
+      if (kind == kSimpleGlobal) frame = false;
+      if (kind == kSimpleConst || kind == kWholeDivisor) constants |= 1 << k;
+    }
+    if (frame) {
+      uint32_t ops = 0;
+      for (size_t k = 0; k < compiled.size(); ++k) ops |= uint32_t(compiled[k].code / 16) << (3 * k);
+      int which = compiled.size() == 3 ? 2 : nodes[1] >= 0 ? 0 : 1;
+      shape = kFrameShapes[size_t(which)][size_t(constants)];
+      kinds = ops;
+    }
     Items.items[at].data = int32_t(kinds);
     Items.items[at].fn = AsAny(shape);
     NameExecutor(AsAny(shape), "number expression (fused)");
@@ -322,5 +419,14 @@ void FuseNumberExpression(int32_t at) {
 }
 
 void ClearNumberExpressions() { steps.clear(); }
+
+bool IsNumberExpression(AnyFn fn) {
+  if (fn == AsAny(ExecNumberExpression)) return true;
+  for (size_t i = 0; i < kLeftShapes.size(); ++i)
+    if (fn == AsAny(kLeftShapes[i]) || fn == AsAny(kRightShapes[i])) return true;
+  for (NumberFn shape : kBalancedShapes)
+    if (fn == AsAny(shape)) return true;
+  return FrameShapeOperator(fn, 0) >= 0;
+}
 
 }  // namespace tobik

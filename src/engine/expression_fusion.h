@@ -4,12 +4,17 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/exec_item.h"
+
 namespace tobik {
 
 // The operator item at `root` (its operands compiled after it) made the
 // root of a fused expression when its whole tree is + - * / mod with two
 // operands each over simple operands, with at least two operators.
 void FuseNumberExpression(int32_t root);
+
+// Whether `fn` is the executor of a fused expression (it calls nothing).
+bool IsNumberExpression(AnyFn fn);
 
 // The steps of every fused expression go with the compiled items.
 void ClearNumberExpressions();
