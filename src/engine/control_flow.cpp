@@ -9,7 +9,6 @@
 // In a case, each value's first item jumps to its branch's header, and
 // every block header there jumps to the end of the whole case.
 #include <cmath>
-#include <type_traits>
 #include <vector>
 
 #include "engine/comparisons.h"
@@ -110,10 +109,7 @@ ExecItem* LastCommandOf(ExecItem* body) {
 
 // Runs the body at `body` while `more()` says so, with the yield and
 // display rules after every round; leaves CurrentItem after the loop.
-// Last::Run: the executor of the body's last command (a body of at least
-// two commands), run here in place of a dispatch.
-struct NoLastCommand {};
-template <class Last = NoLastCommand, class More>
+template <class More>
 inline void RunLoop(ExecItem* body, More more) {
   int32_t lastCountdown = RefreshCountdown, changes = 0;
   // After each round: true when the body stopped the loop.
@@ -127,29 +123,7 @@ inline void RunLoop(ExecItem* body, More more) {
   };
   // The body's shape is tested once, not every round; a body of several
   // commands runs them here, as its header would.
-  if constexpr (!std::is_same_v<Last, NoLastCommand>) {
-    ExecItem* first = body + 1;
-    ExecItem* last = LastCommandOf(body);
-    int32_t commands = body->param;
-    while (more()) {
-      // No stop is pending when a round starts (the condition is simple).
-      if (commands == 1) {
-        CurrentItem = first + 1;
-        reinterpret_cast<CommandFn>(first->fn)();
-      } else {
-        CurrentItem = first;
-        RunBlockCommands(commands - 1);
-      }
-      // The block would not start its last command after a stop.
-      if (StopFlags) {
-        CurrentItem = last + last->jump;
-      } else {
-        CurrentItem = last + 1;
-        Last::Run();
-      }
-      if (stopped()) return;
-    }
-  } else if (body->fn == AsAny(ExecManyCommands)) {
+  if (body->fn == AsAny(ExecManyCommands)) {
     ExecItem* first = body + 1;
     int32_t commands = body->param;
     while (more()) {
@@ -190,18 +164,55 @@ struct FusedWhile {
 
 // A fused while whose body ends in "$v := $v + c" or "- c" (a counter)
 // runs that step itself.
+// [while] [comparison] [a] [b] [body of two or more commands, the last
+// "$v := $v + c" or "- c"]: the loop runs the counter step itself, and
+// when the counter is a, compares its new value without reading it back.
+template <Form F, double (*Combine)(double, double), bool (*Holds)(double, double), Simple A, Simple B>
+void RunCountingLoop(ExecItem* condition) {
+  ExecItem* body = condition + 3;
+  ExecItem* first = body + 1;
+  ExecItem* last = LastCommandOf(body);
+  int32_t commands = body->param;
+  constexpr Simple kCounter = F == Form::Local ? kSimpleLocal : kSimpleGlobal;
+  bool counterIsA = A == kCounter && condition[1].param == last->param;
+  int32_t lastCountdown = RefreshCountdown, changes = 0;
+  double a = SimpleValue<A>(condition[1]);
+  while (Holds(a, SimpleValue<B>(condition[2]))) {
+    // No stop is pending when a round starts (the condition is simple).
+    if (commands == 1) {
+      CurrentItem = first + 1;
+      reinterpret_cast<CommandFn>(first->fn)();
+    } else {
+      CurrentItem = first;
+      RunBlockCommands(commands - 1);
+    }
+    // The block would not start its last command after a stop.
+    if (StopFlags) {
+      CurrentItem = last + last->jump;
+      StopFlags &= ~uint32_t(kStopBreak);
+      return;
+    }
+    ListRecord* list;
+    int32_t i = EntryOf<F>(last, Values.numbers, false, list);
+    double r = Combine(i >= 0 ? Values.numbers[i] : 0, last[3].Constant());
+    if (i >= 0) Values.numbers[i] = r;
+    if (--YieldCounter <= 0 || RefreshCountdown != lastCountdown) {
+      LoopRoundSlow(lastCountdown, changes);
+      a = SimpleValue<A>(condition[1]);
+    } else {
+      a = counterIsA && i >= 0 ? r : SimpleValue<A>(condition[1]);
+    }
+  }
+  CurrentItem = body + body->jump;
+}
+
 template <Form F, double (*Combine)(double, double)>
 struct CountingWhileOf {
-  struct CounterStep {
-    [[gnu::always_inline]] static void Run() { AssignCombineSelf<F, Combine, kSimpleConst>(); }
-  };
   template <bool (*Holds)(double, double)>
   struct Statement {
     template <Simple A, Simple B>
     static void Run() {
-      ExecItem* condition = CurrentItem;
-      RunLoop<CounterStep>(
-          condition + 3, [condition] { return Holds(SimpleValue<A>(condition[1]), SimpleValue<B>(condition[2])); });
+      RunCountingLoop<F, Combine, Holds, A, B>(CurrentItem);
     }
   };
 };
