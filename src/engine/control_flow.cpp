@@ -131,6 +131,17 @@ inline void RunLoop(ExecItem* body, More more) {
       RunBlockCommands(commands);
       if (stopped()) return;
     }
+  } else if (body->fn == AsAny(ExecOneCommand)) {
+    ExecItem* command = body + 1;
+    while (more()) {
+      if (StopFlags) {
+        CurrentItem = command + command->jump;
+      } else {
+        CurrentItem = command + 1;
+        reinterpret_cast<CommandFn>(command->fn)();
+      }
+      if (stopped()) return;
+    }
   } else {
     while (more()) {
       RunBlock(body);
