@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,10 +75,13 @@ template <int Op, int A, int B>
   return Apply<Op>(OperandValue<A>(root, st.a, st.ra, regs), OperandValue<B>(root, st.b, st.rb, regs));
 }
 
-// The root's data is its first step, its jump the size of its tree.
+// The root's data is the index of a header whose `a` is the size of the
+// tree (the root's own jump belongs to the block of operands it may be
+// in), followed by its steps.
 double ExecNumberExpression() {
   ExecItem* root = Self();
-  const ExpressionStep* st = steps.data() + root->data;
+  const ExpressionStep* header = steps.data() + root->data;
+  const ExpressionStep* st = header + 1;
   double regs[kRegisters];
   for (;; ++st) {
     double r;
@@ -102,7 +106,7 @@ double ExecNumberExpression() {
       default: __builtin_unreachable();
     }
     if (st->target == kResult) {
-      CurrentItem = root + root->jump;
+      CurrentItem = root + header->a;
       return r;
     }
     regs[st->target] = r;
@@ -273,16 +277,6 @@ constexpr auto FrameShapes(std::integer_sequence<int, K...>) {
 // Left, right and balanced, by constant operands.
 constexpr auto kFrameShapes = FrameShapes(std::make_integer_sequence<int, 16>());
 
-// The operator the frame shape `fn` with operators `ops` applies last, or -1.
-int FrameShapeOperator(AnyFn fn, uint32_t ops) {
-  for (int shape = 0; shape < 3; ++shape)
-    for (NumberFn f : kFrameShapes[size_t(shape)])
-      if (fn == AsAny(f)) {
-        int op = int(ops >> (shape == 2 ? 6 : 3) & 7);
-        return op == kOpDivideWhole || op == kOpDividePower ? kOpDivide : op;
-      }
-  return -1;
-}
 
 // The shape executor for a tree in prefix order (an operator, or -1 -
 // kind for an operand), with the kinds packed; null for other shapes.
@@ -304,34 +298,64 @@ NumberFn ShapeOf(const std::vector<int>& nodes, uint32_t& kinds) {
 
 // The operator of a two-operand item, or -1: the plain operator with two
 // operands, or its fused form over two simple operands.
-int OperatorOf(const ExecItem& item) {
-  // A fused expression inside a larger one: the operator of its last step.
-  if (item.fn == AsAny(ExecNumberExpression)) {
-    size_t k = size_t(item.data);
-    while (k < steps.size() && steps[k].target != kResult) ++k;
-    if (k >= steps.size()) return -1;
-    int op = steps[k].code / 16;
-    return op == kOpDivideWhole || op == kOpDividePower ? kOpDivide : op;
-  }
-  for (size_t i = 0; i < kLeftShapes.size(); ++i)
-    if (item.fn == AsAny(kLeftShapes[i]) || item.fn == AsAny(kRightShapes[i])) return int(i % kShapeOps);
-  for (size_t i = 0; i < kBalancedShapes.size(); ++i)
-    if (item.fn == AsAny(kBalancedShapes[i])) return int(i % kShapeOps);
-  if (int op = FrameShapeOperator(item.fn, uint32_t(item.data)); op >= 0) return op;
-  static const int32_t kIds[] = {kAdd, kSubtract, kMultiply, kDivide, kMod};
-  static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
-  const ElementRow* row = FindElementByExecutor(item.fn);
-  if (row && row->fn == item.fn && item.param == 1)
+// What an executor is to the tree walk: an operator with two operands, a
+// fused shape whose last operator is in its data, or neither. Built once,
+// so that compiling stays linear in the program.
+enum Role : int { kPlainOperator, kFusedOperator, kShape, kFrameShape, kExpressionRoot };
+struct ExecutorRole {
+  Role role;
+  int op;
+  int shape;  // kFrameShape: 0 left, 1 right, 2 balanced
+};
+
+const std::unordered_map<AnyFn, ExecutorRole>& ExecutorRoles() {
+  static const std::unordered_map<AnyFn, ExecutorRole> roles = [] {
+    std::unordered_map<AnyFn, ExecutorRole> m;
+    static const int32_t kIds[] = {kAdd, kSubtract, kMultiply, kDivide, kMod};
     for (int op = 0; op < 5; ++op)
-      if (row->id == kIds[op] && row->kind == Kind::Number) return op;
-  for (Simple a : kKinds)
-    for (Simple b : kKinds) {
-      if (item.fn == PickFused<FusedNumber<Add>>(a, b)) return kOpAdd;
-      if (item.fn == PickFused<FusedNumber<Subtract>>(a, b)) return kOpSubtract;
-      if (item.fn == PickFused<FusedNumber<Multiply>>(a, b)) return kOpMultiply;
-      if (item.fn == PickFused<FusedNumber<Divide>>(a, b)) return kOpDivide;
-      if (item.fn == PickFused<FusedNumber<Remainder>>(a, b)) return kOpRemainder;
+      if (const ElementRow* row = FindElement(kIds[op], Kind::Number)) m[row->fn] = {kPlainOperator, op, 0};
+    static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
+    for (Simple a : kKinds)
+      for (Simple b : kKinds) {
+        m[PickFused<FusedNumber<Add>>(a, b)] = {kFusedOperator, kOpAdd, 0};
+        m[PickFused<FusedNumber<Subtract>>(a, b)] = {kFusedOperator, kOpSubtract, 0};
+        m[PickFused<FusedNumber<Multiply>>(a, b)] = {kFusedOperator, kOpMultiply, 0};
+        m[PickFused<FusedNumber<Divide>>(a, b)] = {kFusedOperator, kOpDivide, 0};
+        m[PickFused<FusedNumber<Remainder>>(a, b)] = {kFusedOperator, kOpRemainder, 0};
+      }
+    for (size_t i = 0; i < kLeftShapes.size(); ++i) {
+      m[AsAny(kLeftShapes[i])] = {kShape, int(i % kShapeOps), 0};
+      m[AsAny(kRightShapes[i])] = {kShape, int(i % kShapeOps), 0};
     }
+    for (size_t i = 0; i < kBalancedShapes.size(); ++i)
+      m[AsAny(kBalancedShapes[i])] = {kShape, int(i % kShapeOps), 0};
+    for (int shape = 0; shape < 3; ++shape)
+      for (NumberFn f : kFrameShapes[size_t(shape)]) m[AsAny(f)] = {kFrameShape, 0, shape};
+    m[AsAny(ExecNumberExpression)] = {kExpressionRoot, 0, 0};
+    return m;
+  }();
+  return roles;
+}
+
+int AsElementOperator(int op) { return op == kOpDivideWhole || op == kOpDividePower ? kOpDivide : op; }
+
+int OperatorOf(const ExecItem& item) {
+  const auto& roles = ExecutorRoles();
+  auto found = roles.find(item.fn);
+  if (found == roles.end()) return -1;
+  const ExecutorRole& r = found->second;
+  switch (r.role) {
+    case kPlainOperator: return item.param == 1 ? r.op : -1;
+    case kFusedOperator:
+    case kShape: return r.op;
+    case kFrameShape: return AsElementOperator(int(uint32_t(item.data) >> (r.shape == 2 ? 6 : 3) & 7));
+    case kExpressionRoot: {
+      // A fused expression inside a larger one: the operator of its last step.
+      size_t k = size_t(item.data) + 1;
+      while (k < steps.size() && steps[k].target != kResult) ++k;
+      return k < steps.size() ? AsElementOperator(steps[k].code / 16) : -1;
+    }
+  }
   return -1;
 }
 
@@ -412,8 +436,8 @@ void FuseNumberExpression(int32_t at) {
   }
   compiled.back().target = kResult;
   Items.items[at].data = int32_t(steps.size());
-  Items.items[at].jump = pos;
   Items.items[at].fn = AsAny(ExecNumberExpression);
+  steps.push_back({0, 0, 0, 0, pos, 0});
   steps.insert(steps.end(), compiled.begin(), compiled.end());
   NameExecutor(AsAny(ExecNumberExpression), "number expression (fused)");
 }
@@ -421,12 +445,10 @@ void FuseNumberExpression(int32_t at) {
 void ClearNumberExpressions() { steps.clear(); }
 
 bool IsNumberExpression(AnyFn fn) {
-  if (fn == AsAny(ExecNumberExpression)) return true;
-  for (size_t i = 0; i < kLeftShapes.size(); ++i)
-    if (fn == AsAny(kLeftShapes[i]) || fn == AsAny(kRightShapes[i])) return true;
-  for (NumberFn shape : kBalancedShapes)
-    if (fn == AsAny(shape)) return true;
-  return FrameShapeOperator(fn, 0) >= 0;
+  auto found = ExecutorRoles().find(fn);
+  if (found == ExecutorRoles().end()) return false;
+  Role role = found->second.role;
+  return role == kShape || role == kFrameShape || role == kExpressionRoot;
 }
 
 }  // namespace tobik

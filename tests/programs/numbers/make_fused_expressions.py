@@ -75,6 +75,9 @@ def shapes(leaf):
     for k in range(20):
         chain = ["+", [["*", b, "2"], c][k % 2], chain]
     yield "chain", 3, ["-", chain, ["*", a, "0.1"]]
+    # Too large to fuse whole: fused parts are operands of a plain operator.
+    t = ["-", ["*", ["+", a, b], c], d]
+    yield "wide", 4, ["+", ["*", t, t], ["-", t, ["/", t, ["+", t, "1"]]]]
 
 
 def program():
