@@ -19,7 +19,6 @@ namespace {
 // where the divisor was found at compile time to take its fast path
 // whenever the dividend is whole (or always, for a power of two).
 enum StepOp : uint8_t { kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpRemainder, kOpDivideWhole, kOpDividePower };
-constexpr int kOps = 7;
 
 // Where a step's operand comes from: a register, or a simple operand item
 // (the values of Simple).
