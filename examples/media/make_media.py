@@ -6,30 +6,27 @@ import math
 import os
 import random
 import struct
+import sys
 import wave
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# The palette: 35 hues of 6 shades each from index 2, then 12 greys.
-BASES = [(255, 0, 0), (255, 72, 72), (255, 116, 116), (255, 166, 158), (255, 220, 210), (255, 114, 0),
-         (255, 198, 150), (255, 182, 0), (255, 192, 96), (255, 255, 0), (255, 255, 128), (255, 255, 192),
-         (178, 255, 0), (0, 255, 0), (128, 255, 128), (192, 255, 192), (0, 255, 146), (138, 255, 222),
-         (0, 255, 255), (0, 186, 255), (124, 222, 255), (0, 128, 255), (0, 0, 255), (72, 80, 255),
-         (128, 144, 255), (154, 192, 255), (210, 238, 255), (114, 0, 255), (174, 0, 255), (198, 162, 255),
-         (255, 0, 255), (255, 128, 255), (255, 0, 138), (255, 128, 192), (255, 186, 210)]
-SHADOW = (97, 30, 111)
+# The runtime's palette, as the tests' scripts have it.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "programs", "graphics", "media"))
+from palette_rules import PALETTE  # noqa: E402
+
+SHADOW = PALETTE[1]
 
 
 def hue(h, shade=0):
     """Colour of hue h, shade 0 (brightest) to 5 (darkest)."""
-    f = (256, 216, 176, 132, 88, 44)[shade]
-    return tuple(c * f // 256 for c in BASES[h])
+    return PALETTE[2 + 6 * h + shade]
 
 
 def grey(k):
     """Grey k: 0 white to 11 black."""
-    return ((2805 - 255 * k) // 11,) * 3
+    return PALETTE[212 + k]
 
 
 CLEAR = None           # transparent pixel

@@ -37,6 +37,11 @@ inline uint32_t Low32BitsOf(double whole) {
 }
 
 inline int32_t ReadInt32Operand() { return RoundToInt32(RunNumber()); }
+inline Text ReadTextOperand() {
+  Text t;
+  RunText(t);
+  return t;
+}
 inline int64_t ReadInt64Operand() { return RoundToInt64(RunNumber()); }
 // Squares to pixels: the operand times 32, rounded.
 inline int32_t ReadPixelsOperand() { return RoundToInt32(RunNumber() * 32.0); }

@@ -20,12 +20,6 @@ void ExecTextConstant(Text& out) { out = Values.texts[Self()->param]; }
 
 namespace {
 
-Text ReadText() {
-  Text t;
-  RunText(t);
-  return t;
-}
-
 void ExecEmptyText(Text& out) { out.Clear(); }
 
 void ExecLineBreak(Text& out) {
@@ -63,20 +57,20 @@ void ExecExePath(Text& out) { out = ExePathText; }
 void ExecCommandLineWord(Text& out) { out = CommandLineWordText(ReadInt32Operand()); }
 
 void ExecLeft(Text& out) {
-  Text t = ReadText();
+  Text t = ReadTextOperand();
   out = t.Left(ReadInt32Operand());
 }
 
 void ExecRight(Text& out) {
   // The text without its first N characters.
-  Text t = ReadText();
+  Text t = ReadTextOperand();
   int32_t n = ReadInt32Operand();
   if (n < 0) n = 0;
   out = t.Right(t.Length() - n);
 }
 
 void ExecMid(Text& out) {
-  Text t = ReadText();
+  Text t = ReadTextOperand();
   int32_t p = ReadInt32Operand();
   int32_t n = ReadInt32Operand();
   out = t.Mid(p, n);
@@ -96,7 +90,7 @@ void ExecUpper(Text& out) {
 void ExecCharacter(Text& out) { out = Text(char(ReadInt32Operand() & 0xFF)); }
 
 void ExecLine(Text& out) {
-  Text t = ReadText();
+  Text t = ReadTextOperand();
   out = t.Line(ReadInt32Operand());
 }
 
@@ -154,17 +148,17 @@ void ExecTime12(Text& out) {
   out.AppendChar(c.hour < 12 ? 'a' : 'p');
 }
 
-double ExecLength() { return ReadText().Length(); }
-double ExecToNumber() { return ParseNumber(ReadText().View()); }
+double ExecLength() { return ReadTextOperand().Length(); }
+double ExecToNumber() { return ParseNumber(ReadTextOperand().View()); }
 
 double ExecFind() {
-  Text needle = ReadText();
-  Text hay = ReadText();
+  Text needle = ReadTextOperand();
+  Text hay = ReadTextOperand();
   return hay.Find(needle);
 }
 
-double ExecCharCode() { return uint8_t(ReadText().CharAt(0)); }
-double ExecLineCount() { return ReadText().LineCount(); }
+double ExecCharCode() { return uint8_t(ReadTextOperand().CharAt(0)); }
+double ExecLineCount() { return ReadTextOperand().LineCount(); }
 
 // The remaining operands are skipped by the jump of the next one's first
 // item, which reaches the end of the operator.
@@ -172,22 +166,22 @@ inline void SkipRest() { CurrentItem += CurrentItem->jump; }
 
 uint8_t ExecTextEqual() {
   int32_t n = Self()->param;
-  Text first = ReadText();
+  Text first = ReadTextOperand();
   for (int32_t i = 0; i < n; ++i) {
-    if (!ReadText().Equals(first)) {
+    if (!ReadTextOperand().Equals(first)) {
       if (i + 1 < n) SkipRest();
       return 0;
     }
   }
   return 1;
 }
-uint8_t ExecTextEmpty() { return ReadText().Length() == 0; }
+uint8_t ExecTextEmpty() { return ReadTextOperand().Length() == 0; }
 
 uint8_t ExecTextAfter() {
   int32_t n = Self()->param;
-  Text previous = ReadText();
+  Text previous = ReadTextOperand();
   for (int32_t i = 0; i < n; ++i) {
-    Text next = ReadText();
+    Text next = ReadTextOperand();
     if (previous.CollatesNotAfter(next)) {
       if (i + 1 < n) SkipRest();
       return 0;
@@ -196,7 +190,7 @@ uint8_t ExecTextAfter() {
   }
   return 1;
 }
-uint8_t ExecTextNotEmpty() { return ReadText().Length() != 0; }
+uint8_t ExecTextNotEmpty() { return ReadTextOperand().Length() != 0; }
 
 constexpr Operand kText[] = {{Kind::Text}};
 constexpr Operand kNumber[] = {{Kind::Number}};

@@ -3,6 +3,7 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
+#include "engine/operands.h"
 #include "engine/text.h"
 #include "field/main_window.h"
 #include "platform/window.h"
@@ -11,15 +12,9 @@ namespace tobik {
 
 namespace {
 
-Text ReadText() {
-  Text t;
-  RunText(t);
-  return t;
-}
-
-void ExecSetStatus() { SetStatusText(ReadText()); }
+void ExecSetStatus() { SetStatusText(ReadTextOperand()); }
 void ExecStatus(Text& out) { out = MainWindow.statusText; }
-void ExecSetCaption() { SetCaption(ReadText()); }
+void ExecSetCaption() { SetCaption(ReadTextOperand()); }
 void ExecCaption(Text& out) { out = MainWindow.caption; }
 
 void SetFullScreen(bool on) {
@@ -31,7 +26,7 @@ void ExecToggleFullScreen() { SetFullScreen(!MainWindow.fullScreen); }
 uint8_t ExecFullScreen() { return MainWindow.fullScreen; }
 
 void ExecRequestMode() {
-  Text t = ReadText();
+  Text t = ReadTextOperand();
   MainWindow.requested = ParseModeRequest(std::string(t.View()));
   EnterFullScreen();
 }

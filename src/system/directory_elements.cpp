@@ -3,6 +3,7 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
+#include "engine/operands.h"
 #include "system/current_directory.h"
 #include "system/file_operations.h"
 #include "system/files.h"
@@ -10,12 +11,6 @@
 namespace tobik {
 
 namespace {
-
-Text ReadTextOperand() {
-  Text t;
-  RunText(t);
-  return t;
-}
 
 uint8_t Checked(bool ok) {
   if (!ok) Files.fileError = true;

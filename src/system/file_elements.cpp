@@ -15,12 +15,6 @@ namespace tobik {
 
 namespace {
 
-Text ReadTextOperand() {
-  Text t;
-  RunText(t);
-  return t;
-}
-
 // ---- Names, positions, size, flags.
 
 void ExecInputName(Text& out) { out = Files.inputName; }
