@@ -14,6 +14,7 @@
 #include "engine/item_listing.h"
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
+#include "host/modules.h"
 #include "host/startup.h"
 #include "platform/desktop_module.h"
 #include "platform/audio_device.h"
@@ -173,8 +174,23 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a == "--") {
       ++i;
       break;
+    } else if (const ModuleOption* o = FindModuleOption(a)) {
+      // Options of the services (ports, network, discs) belong to their modules.
+      std::string value, error;
+      if (o->argument) {
+        if (i + 1 >= argc) {
+          std::fprintf(stderr, "tobik: %s wants %s\n", o->name, o->argument);
+          return 2;
+        }
+        value = argv[++i];
+      }
+      if (!o->set(value, error)) {
+        std::fprintf(stderr, "tobik: %s: %s\n", o->name, error.c_str());
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "tobik: unknown option %s\n%s", a.c_str(), kUsage);
+      PrintModuleOptions(stderr);
       return 2;
     }
   }
@@ -340,6 +356,7 @@ int Main(int argc, char** argv) {
   }
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    PrintModuleOptions(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
   std::string cmd = argv[1];

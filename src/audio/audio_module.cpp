@@ -2,8 +2,6 @@
 
 #include "audio/sound.h"
 #include "audio/sound_output.h"
-#include "base/exit.h"
-#include "platform/audio_device.h"
 #include "engine/element_ids.h"
 #include "engine/loader.h"
 #include "engine/value_kind_table.h"
@@ -36,9 +34,8 @@ void RegisterAudioModule() {
   SetSectionLoader(kSecMusic, LoadMusicSection);
   RegisterSoundElements();
   RegisterSoundOutputElements();
-  AddExitStep(AudioRecordFinish);
 }
 
-void ShutDownAudioModule() { StopAllSounds(); }
+void ResetAudioModule() { StopAllSounds(); }
 
 }  // namespace tobik

@@ -5,7 +5,6 @@
 namespace tobik {
 
 void RegisterAudioModule();
-// Stops every sound at the end of a program.
-void ShutDownAudioModule();
+void ResetAudioModule();
 
 }  // namespace tobik

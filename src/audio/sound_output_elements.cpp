@@ -4,7 +4,6 @@
 #include "engine/compiler.h"
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
-#include "engine/main_loop.h"
 #include "engine/operands.h"
 #include "engine/value_kind_table.h"
 
@@ -72,9 +71,6 @@ const ElementRow kSoundOutputElements[] = {
 
 }  // namespace
 
-void RegisterSoundOutputElements() {
-  RegisterElements(kSoundOutputElements);
-  AddTickStep(SoundTick);
-}
+void RegisterSoundOutputElements() { RegisterElements(kSoundOutputElements); }
 
 }  // namespace tobik

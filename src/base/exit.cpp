@@ -18,24 +18,18 @@ uint32_t ExitCode = 0;
 
 namespace {
 
-constexpr int kMaxExitSteps = 8;
-void (*exitSteps[kMaxExitSteps])();
-int exitStepCount = 0;
+std::span<const ExitStep> exitSteps;
 
 volatile sig_atomic_t criticalDepth = 0;
 volatile sig_atomic_t pendingCode = -1;
 
 void RunExitSteps() {
-  for (int i = exitStepCount - 1; i >= 0; --i) exitSteps[i]();
+  for (const ExitStep& s : exitSteps) s.step();
 }
 
 }  // namespace
 
-void AddExitStep(void (*step)()) {
-  for (int i = 0; i < exitStepCount; ++i)
-    if (exitSteps[i] == step) return;
-  if (exitStepCount < kMaxExitSteps) exitSteps[exitStepCount++] = step;
-}
+void SetExitSteps(std::span<const ExitStep> steps) { exitSteps = steps; }
 
 void EnterExitCritical() {
   criticalDepth = criticalDepth + 1;

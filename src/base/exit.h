@@ -1,6 +1,7 @@
 // The one way the process ends.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace tobik {
@@ -17,10 +18,15 @@ extern uint32_t ExitCode;
 // One line on standard error, then exit 251.
 [[noreturn]] void ExitBadProgram(const std::string& what);
 
-// Steps run by every exit, the forced one included, so that services hand
-// over what they still buffer (the program's output file). A step must not
-// allocate and may use only calls that are safe in a signal handler.
-void AddExitStep(void (*step)());
+// Steps run by every exit, the forced one included, in the table's order,
+// so that services hand over what they still buffer (the program's output
+// file). A step must not allocate and may use only calls that are safe in
+// a signal handler. The top layer installs the table once.
+struct ExitStep {
+  const char* name;
+  void (*step)();
+};
+void SetExitSteps(std::span<const ExitStep> steps);
 
 // Services mark the stretches in which their buffers are half changed; a
 // forced end that arrives inside one waits for its end, so that what the

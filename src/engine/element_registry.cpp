@@ -1,5 +1,7 @@
 #include "engine/element_registry.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace tobik {
@@ -8,13 +10,28 @@ namespace {
 
 std::vector<const ElementRow*> rowsByKind[kKindCount];
 
+// A fault of the element tables themselves, found at start-up: no program
+// could run right with it.
+[[noreturn]] void DuplicateOrBadRow(const ElementRow& row, const ElementRow* first) {
+  if (first)
+    std::fprintf(stderr, "tobik: element %d of kind %d has two rows (\"%s\" and \"%s\")\n", int(row.id),
+                 int(row.kind), first->meaning, row.meaning);
+  else
+    std::fprintf(stderr, "tobik: element row with id %d\n", int(row.id));
+  std::abort();
+}
+
 }  // namespace
 
 void RegisterElements(std::span<const ElementRow> rows) {
   for (const ElementRow& row : rows) {
     auto& table = rowsByKind[int(row.kind)];
+    if (row.id < 0) DuplicateOrBadRow(row, nullptr);
     if (table.size() <= size_t(row.id)) table.resize(size_t(row.id) + 1, nullptr);
-    table[size_t(row.id)] = &row;
+    const ElementRow*& slot = table[size_t(row.id)];
+    // Two rows for one element and kind: the second would silently win.
+    if (slot && slot != &row) DuplicateOrBadRow(row, slot);
+    slot = &row;
   }
 }
 

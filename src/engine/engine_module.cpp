@@ -1,6 +1,10 @@
 #include "engine/engine_module.h"
 
+#include "base/exit.h"
 #include "engine/calls.h"
+#include "engine/exec_item.h"
+#include "engine/loader.h"
+#include "engine/main_loop.h"
 #include "engine/variables.h"
 
 namespace tobik {
@@ -21,6 +25,17 @@ void RegisterEngineModule() {
   RegisterNumberElements();
   RegisterLogicElements();
   RegisterControlElements();
+}
+
+void ResetEngineModule() {
+  UnloadProgram();
+  StopFlags = 0;
+  ExitCode = 0;
+  TickCount = 0;
+  MaxTicks = 0;
+  Paused = false;
+  YieldCounter = kYieldRounds;
+  RefreshCountdown = kRefreshTicks;
 }
 
 }  // namespace tobik

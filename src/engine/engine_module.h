@@ -5,5 +5,7 @@
 namespace tobik {
 
 void RegisterEngineModule();
+// Unloads the program and puts the run's counters and flags back.
+void ResetEngineModule();
 
 }  // namespace tobik

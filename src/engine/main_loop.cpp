@@ -15,44 +15,29 @@ bool Paused = false;
 
 namespace {
 
-constexpr int kMaxTickSteps = 16;
-struct TickStep {
-  void (*step)();
-  bool duringPause;
-};
-TickStep tickSteps[kMaxTickSteps];
-int tickStepCount = 0;
-void (*refreshStep)() = nullptr;
-constexpr int kMaxEventHandlers = 8;
-void (*eventHandlers[kMaxEventHandlers])(const PlatformEvent&);
-int eventHandlerCount = 0;
+std::span<const TickStep> tickSteps;
+std::span<const EventHandler> eventHandlers;
+std::span<const RefreshStep> refreshSteps;
 
 }  // namespace
 
-void AddTickStep(void (*step)(), bool duringPause) {
-  for (int i = 0; i < tickStepCount; ++i)
-    if (tickSteps[i].step == step) return;
-  if (tickStepCount < kMaxTickSteps) tickSteps[tickStepCount++] = {step, duringPause};
-}
-
-void SetRefreshStep(void (*step)()) { refreshStep = step; }
-
-void AddEventHandler(void (*handler)(const PlatformEvent&)) {
-  for (int i = 0; i < eventHandlerCount; ++i)
-    if (eventHandlers[i] == handler) return;
-  if (eventHandlerCount < kMaxEventHandlers) eventHandlers[eventHandlerCount++] = handler;
+void SetRunSteps(std::span<const TickStep> tick, std::span<const EventHandler> events,
+                 std::span<const RefreshStep> refresh) {
+  tickSteps = tick;
+  eventHandlers = events;
+  refreshSteps = refresh;
 }
 
 void RefreshDisplay() {
   RefreshCountdown = kRefreshTicks;
-  if (refreshStep) refreshStep();
+  for (const RefreshStep& r : refreshSteps) r.step();
 }
 
 void Tick() {
   ++TickCount;
   if (MaxTicks > 0 && TickCount >= MaxTicks) PlatformPostQuit();
-  for (int i = 0; i < tickStepCount; ++i)
-    if (!Paused || tickSteps[i].duringPause) tickSteps[i].step();
+  for (const TickStep& t : tickSteps)
+    if (!Paused || t.duringPause) t.step();
   if (Paused) return;
   // The display, every fourth tick.
   if (RefreshCountdown-- <= 1) RefreshDisplay();
@@ -68,7 +53,7 @@ void PumpMessages(bool wait) {
     Message m = PlatformNextMessage(wait, &event);
     if (m == Message::None) break;
     if (m == Message::Event) {
-      for (int i = 0; i < eventHandlerCount; ++i) eventHandlers[i](event);
+      for (const EventHandler& h : eventHandlers) h.handle(event);
       if (StopFlags) return;
       continue;
     }

@@ -1,8 +1,9 @@
 // The run phase: the message pump, timer ticks and waiting. The services
-// of the element modules take part in each tick through the steps the top
-// layer adds, in the order of a tick.
+// of the element modules take part in each tick through the tables of
+// steps the top layer installs, in the order of a tick.
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace tobik {
 
@@ -22,17 +23,28 @@ extern int64_t MaxTicks;   // post the quit message after this many (0: never)
 // not end while it is set.
 extern bool Paused;
 
-// A service's part of every tick (files closing when idle, sound output,
-// ...), run in the order added; steps of the game (sprites) skip the ticks
-// of a pause.
-void AddTickStep(void (*step)(), bool duringPause = true);
-
-// The display refresh (the field's redraw), run by RefreshDisplay.
-void SetRefreshStep(void (*step)());
+// The services' parts of a run, each a table in the order they run. The
+// top layer installs them once; a step of the game (sprites) skips the
+// ticks of a pause.
+struct TickStep {
+  const char* name;
+  void (*step)();
+  bool duringPause = true;
+};
 // Handlers of the events the pump takes from the queue (window, keys,
-// mouse, joysticks), each seeing every event, in the order added.
+// mouse, joysticks, controls), each seeing every event.
 struct PlatformEvent;
-void AddEventHandler(void (*handler)(const PlatformEvent& event));
+struct EventHandler {
+  const char* name;
+  void (*handle)(const PlatformEvent& event);
+};
+// The display refresh (the field's redraw, ...), run by RefreshDisplay.
+struct RefreshStep {
+  const char* name;
+  void (*step)();
+};
+void SetRunSteps(std::span<const TickStep> tick, std::span<const EventHandler> events,
+                 std::span<const RefreshStep> refresh);
 
 void PumpMessages(bool wait);
 void WaitTicks(int32_t count);

@@ -41,16 +41,17 @@ void RegisterFieldModule() {
   RegisterFieldElements();
   RegisterDrawingElements();
   RegisterInputElements();
-  AddEventHandler(FilterInput);
-  AddTickStep(InputTick);
-  SetRefreshStep(RedrawField);
-  AddEventHandler(HandleWindowEvent);
   MapTable::assigned = MapAssigned;
   SpriteTable::store = SetSpriteLook;
   SpriteTable::released = ForgetSpritesFrom;
-  AddTickStep(SpriteTick, false);
 }
 
-void ShutDownFieldModule() { TakeFinalScreenshots(); }
+void ResetFieldModule() {
+  SetScreenshots({});
+  Field = FieldState();
+  MainWindow = MainWindowState();
+  ResetSprites();
+  ResetInput();
+}
 
 }  // namespace tobik

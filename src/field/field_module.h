@@ -4,7 +4,6 @@
 namespace tobik {
 
 void RegisterFieldModule();
-// At the program's end: the screenshots still due.
-void ShutDownFieldModule();
+void ResetFieldModule();
 
 }  // namespace tobik

@@ -20,9 +20,11 @@ void Take(const ScreenshotRequest& r) {
   if (!WriteFieldPng(r.path, error)) std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
 }
 
+}  // namespace
+
 // Ticks are counted when they begin: the one that just began ends the
 // tick before it.
-void ScreenshotStep() {
+void TakeDueScreenshots() {
   for (size_t i = 0; i < pending.size();) {
     if (pending[i].tick >= 0 && pending[i].tick == TickCount - 1) {
       Take(pending[i]);
@@ -33,13 +35,10 @@ void ScreenshotStep() {
   }
 }
 
-}  // namespace
-
 void SetScreenshots(std::vector<ScreenshotRequest> requests) {
   pending = std::move(requests);
   std::stable_sort(pending.begin(), pending.end(),
                    [](const ScreenshotRequest& a, const ScreenshotRequest& b) { return a.tick < b.tick; });
-  if (!pending.empty()) AddTickStep(ScreenshotStep);
 }
 
 void TakeFinalScreenshots() {

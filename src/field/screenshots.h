@@ -17,6 +17,8 @@ void SetScreenshots(std::vector<ScreenshotRequest> requests);
 // Whatever is due when the program ends; a request for a tick that never
 // came is reported on standard error.
 void TakeFinalScreenshots();
+// The tick step: the screenshots due at the end of the tick before.
+void TakeDueScreenshots();
 // The field as an RGB PNG; false with the reason.
 bool WriteFieldPng(const std::string& path, std::string& error);
 

@@ -105,4 +105,6 @@ void RegisterGraphicsModule() {
   RegisterIconMapElements();
 }
 
+void ResetGraphicsModule() {}
+
 }  // namespace tobik

@@ -5,5 +5,7 @@ namespace tobik {
 
 // Builds the palette tables and registers the elements.
 void RegisterGraphicsModule();
+// The palette tables and image records outlive programs: nothing to reset.
+void ResetGraphicsModule();
 
 }  // namespace tobik

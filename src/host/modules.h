@@ -1,13 +1,44 @@
-// The one place that knows every element module.
+// The one place that knows every module: the module table, and the tables
+// of what the services do in each tick, on each event, at each refresh,
+// when a program ends and at every exit, each in the order it runs.
 #pragma once
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace tobik {
 
-// Registers the elements of every module and the services' parts of each
-// tick and of every exit; safe to call more than once.
+// A command-line option of `tobik run` that belongs to a module.
+struct ModuleOption {
+  const char* name;      // "--serial"
+  const char* argument;  // "COMn=DEVICE"; null for a flag
+  const char* help;      // one line for the usage
+  // False with a one-line reason when the value is not usable.
+  bool (*set)(std::string_view value, std::string& error);
+};
+
+struct Module {
+  const char* name;
+  // Elements, value kinds and section loaders; once per process.
+  void (*Register)();
+  // Back to the state Register left, with nothing of a program or a run
+  // (between tests that run programs in one process).
+  void (*Reset)();
+  std::span<const ModuleOption> options = {};
+};
+
+std::span<const Module> Modules();
+// Registers every module and installs the run's tables; safe to call more
+// than once.
 void RegisterAllModules();
-// Stops the services of every module after the program, in the order of
-// the shut-down, with the window and the timer at their places.
+void ResetAllModules();
+// After the program: the services stop in their order, with the window and
+// the timer at their places.
 void ShutDownModules();
+// The option of some module with this name, or null.
+const ModuleOption* FindModuleOption(std::string_view name);
+// The modules' options of `tobik run`, one line each, for the usage.
+void PrintModuleOptions(std::FILE* to);
 
 }  // namespace tobik

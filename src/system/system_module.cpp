@@ -21,11 +21,11 @@ void RegisterSystemModule() {
   RegisterDiskElements();
   RegisterTimeElements();
   RegisterProgramElements();
-  AddTickStep(FilesTick);
-  AddTickStep(CollectEndedPrograms);
-  AddExitStep(CloseFilesAtExit);
 }
 
-void ShutDownSystemModule() { CloseFiles(); }
+void ResetSystemModule() {
+  CloseFiles();
+  Files = FileState();
+}
 
 }  // namespace tobik

@@ -4,6 +4,6 @@
 namespace tobik {
 
 void RegisterSystemModule();
-void ShutDownSystemModule();
+void ResetSystemModule();
 
 }  // namespace tobik

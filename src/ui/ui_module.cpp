@@ -6,6 +6,6 @@ namespace tobik {
 
 void RegisterUiModule() { RegisterConsoleElements(); }
 
-void ShutDownUiModule() { ResetConsole(); }
+void ResetUiModule() { ResetConsole(); }
 
 }  // namespace tobik

@@ -4,6 +4,6 @@
 namespace tobik {
 
 void RegisterUiModule();
-void ShutDownUiModule();
+void ResetUiModule();
 
 }  // namespace tobik
