@@ -30,7 +30,7 @@ using namespace tobik;
 namespace {
 
 const char kUsage[] =
-    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
+    "usage: tobik run [--headless | --backend desktop|headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
     "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
     "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
     "                 [--audio-out FILE.wav]\n"
@@ -40,6 +40,7 @@ const char kUsage[] =
     "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
     "       tobik png PROGRAM icon|picture|sprite INDEX -o FILE.png\n"
     "       tobik pack PROGRAM -o NAME\n"
+    "       tobik --probe    (what this machine offers: backend, window, sound, ...)\n"
     "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
     "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
 
@@ -112,8 +113,17 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   int i = 2;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     std::string a = argv[i];
-    if (a == "--headless") options.platform.headless = true;
+    if (a == "--headless") options.platform.backend = BackendChoice::Headless;
     else if (a == "--virtual-time") options.platform.virtualTime = true;
+    else if (a == "--backend" && i + 1 < argc) {
+      std::string b = argv[++i];
+      if (b == "desktop") options.platform.backend = BackendChoice::Desktop;
+      else if (b == "headless") options.platform.backend = BackendChoice::Headless;
+      else {
+        std::fprintf(stderr, "tobik: --backend wants desktop or headless, not %s\n", b.c_str());
+        return 2;
+      }
+    }
     else if (a == "--language" && i + 1 < argc) {
       options.languageGiven = true;
       options.language = argv[++i];
@@ -210,6 +220,19 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   StartUp(options);
 }
 
+// For scripts: what a run would get here, one "name value" line each.
+int CmdProbe() {
+  PlatformOptions options;
+  std::string why;
+  if (!PlatformInit(options, why)) return Fail(why);
+  const PlatformCaps& c = PlatformCapsInUse();
+  auto yes = [](bool b) { return b ? "yes" : "no"; };
+  std::printf("backend %s\nwindow %s\nsound %s\nscreen-grab %s\ngl %s\n", c.backend, yes(c.window), yes(c.sound),
+              yes(c.screenGrab), yes(c.gl));
+  PlatformTerm();
+  return 0;
+}
+
 int CmdAsm(int argc, char** argv) {
   std::string in, out;
   for (int i = 2; i < argc; ++i) {
@@ -245,7 +268,7 @@ int CmdDisasm(int argc, char** argv) {
   if (items) {
     // The compiled items, as the runtime would run them.
     StartOptions options;
-    options.platform.headless = true;
+    options.platform.backend = BackendChoice::Headless;
     options.fusion = FusionFromEnvironment();
     StartRuntime(options);
     ProgramBytes = file;
@@ -360,6 +383,7 @@ int Main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   std::string cmd = argv[1];
+  if (cmd == "--probe") return CmdProbe();
   if (cmd == "run") return CmdRun(argc, argv, self);
   if (cmd == "asm") return CmdAsm(argc, argv);
   if (cmd == "disasm") return CmdDisasm(argc, argv);

@@ -30,11 +30,7 @@ const SdlApi* sdl = nullptr;
 int recordFd = -1;
 uint32_t recordedBytes = 0;
 
-bool WantSdl() {
-  if (std::getenv("SDL_AUDIODRIVER")) return true;
-  const PlatformOptions& o = PlatformOptionsInUse();
-  return !o.headless && !o.virtualTime;
-}
+bool WantSdl() { return PlatformCapsInUse().sound; }
 
 // Sound libraries print their complaints about missing sound cards to
 // standard error, which belongs to the program; they are hidden while the

@@ -13,15 +13,27 @@
 
 // Defined where the desktop sources are linked in (the tests).
 namespace tobik {
-[[gnu::weak]] const PlatformBackend* DesktopBackendOfQt();
+[[gnu::weak]] const DesktopModule* DesktopStart(const DesktopHost* host);
 }
 
 namespace tobik {
 
 namespace {
 
-const DesktopHost kHost = {SharedWindow, PaletteColours, SnapClientSize, MonotonicNow_ms, PlatformImageOf,
-                           PlatformPostEvent};
+PlatformWindowState* WindowState() { return &SharedWindow(); }
+void ResetWindowState() { SharedWindow() = PlatformWindowState(); }
+void SnapClientSizeOf(int32_t* clientWidth, int32_t* clientHeight) { SnapClientSize(*clientWidth, *clientHeight); }
+void PostEvent(const PlatformEvent* event) { PlatformPostEvent(*event); }
+
+const DesktopHost kHost = {.version = kDesktopInterfaceVersion,
+                           .size = sizeof(DesktopHost),
+                           .windowState = WindowState,
+                           .resetWindowState = ResetWindowState,
+                           .paletteColours = PaletteColours,
+                           .snapClientSize = SnapClientSizeOf,
+                           .monotonicNow_ms = MonotonicNow_ms,
+                           .imageOf = PlatformImageOf,
+                           .postEvent = PostEvent};
 
 std::string FolderOfExecutable() {
   char path[4096];
@@ -33,28 +45,47 @@ std::string FolderOfExecutable() {
 }
 
 // Beside the runtime (a packed copy too), then where it was built.
-void* OpenModule() {
+void* OpenModule(std::string& why) {
   std::string candidates[] = {FolderOfExecutable() + "/" + kDesktopModuleName,
                               std::string(TOBIK_MODULE_DIR) + "/" + kDesktopModuleName};
-  for (const std::string& c : candidates)
+  why.clear();
+  for (const std::string& c : candidates) {
     if (void* h = dlopen(c.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    // The first candidate that exists but fails says most.
+    if (why.empty() && access(c.c_str(), F_OK) == 0) why = dlerror();
+  }
+  if (why.empty()) why = std::string("the desktop module ") + kDesktopModuleName + " is not beside the runtime";
   return nullptr;
+}
+
+const PlatformBackend* Checked(const DesktopModule* module, std::string& why) {
+  if (!module || module->version != kDesktopInterfaceVersion || module->size != sizeof(DesktopModule)) {
+    why = std::string("the desktop module ") + kDesktopModuleName + " belongs to another build of the runtime";
+    return nullptr;
+  }
+  return module->backend;
 }
 
 }  // namespace
 
-const PlatformBackend* DesktopBackend() {
-  if (!DisplayReachable()) return nullptr;
-  if (DesktopBackendOfQt) return DesktopBackendOfQt();
+const PlatformBackend* DesktopBackend(std::string& why) {
+  if (!DisplayReachable()) {
+    why = "no display answers (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)";
+    return nullptr;
+  }
+  if (DesktopStart) return Checked(DesktopStart(&kHost), why);
+  static std::string loadError;
   static const PlatformBackend* loaded = [] () -> const PlatformBackend* {
-    void* module = OpenModule();
-    if (!module) {
-      if (std::getenv("TOBIK_QT_MESSAGES")) std::fprintf(stderr, "tobik: %s\n", dlerror());
+    void* module = OpenModule(loadError);
+    if (!module) return nullptr;
+    auto entry = reinterpret_cast<DesktopEntry>(dlsym(module, kDesktopEntryName));
+    if (!entry) {
+      loadError = std::string("the desktop module has no ") + kDesktopEntryName;
       return nullptr;
     }
-    auto entry = reinterpret_cast<DesktopEntry>(dlsym(module, kDesktopEntryName));
-    return entry ? entry(&kHost) : nullptr;
+    return Checked(entry(&kHost), loadError);
   }();
+  why = loadError;
   return loaded;
 }
 

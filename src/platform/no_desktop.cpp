@@ -3,6 +3,9 @@
 
 namespace tobik {
 
-const PlatformBackend* DesktopBackend() { return nullptr; }
+const PlatformBackend* DesktopBackend(std::string& why) {
+  why = "this runtime was built without the desktop backend";
+  return nullptr;
+}
 
 }  // namespace tobik

@@ -24,6 +24,7 @@ namespace {
 
 const PlatformBackend* backend = nullptr;
 PlatformOptions options;
+PlatformCaps caps;
 
 std::atomic<bool> quitPosted{false};
 std::deque<PlatformEvent> events;
@@ -96,15 +97,41 @@ int64_t MonotonicNow_ms() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool PlatformInit(const PlatformOptions& o) {
+// Sound goes to a device where a window could show: on a desktop in real
+// time, or wherever SDL is told a driver by hand.
+bool SoundWanted(const PlatformOptions& o, bool desktop) {
+  if (std::getenv("SDL_AUDIODRIVER")) return true;
+  return desktop && !o.virtualTime;
+}
+
+bool PlatformInit(const PlatformOptions& o, std::string& why) {
   options = o;
+  caps = PlatformCaps();
   backend = nullptr;
-  if (!o.headless)
-    if (const PlatformBackend* desktop = DesktopBackend(); desktop && desktop->init(o)) backend = desktop;
+  BackendOptions b = {.screenWidth = o.screenWidth, .screenHeight = o.screenHeight, .smooth = o.smooth};
+  if (o.backend != BackendChoice::Headless) {
+    std::string reason;
+    const PlatformBackend* desktop = DesktopBackend(reason);
+    if (desktop && desktop->init(b)) backend = desktop;
+    else if (desktop) reason = "the desktop backend did not start";
+    if (!backend && o.backend == BackendChoice::Desktop) {
+      why = "the desktop backend cannot be used: " + reason;
+      return false;
+    }
+  }
+  bool desktop = backend != nullptr;
   if (!backend) {
     backend = HeadlessBackend();
-    if (!backend->init(o)) return false;
+    if (!backend->init(b)) {
+      why = "the headless backend did not start";
+      return false;
+    }
   }
+  caps.backend = backend->name;
+  caps.window = desktop;
+  caps.screenGrab = desktop;
+  caps.sound = SoundWanted(o, desktop);
+  caps.gl = false;  // no GL renderer is built yet
   InstallQuitSignals();
   JoysticksInit();
   return true;
@@ -113,6 +140,7 @@ bool PlatformInit(const PlatformOptions& o) {
 const PlatformBackend* ActiveBackend() { return backend; }
 int64_t PlatformNow_ms() { return Now_ms(); }
 const PlatformOptions& PlatformOptionsInUse() { return options; }
+const PlatformCaps& PlatformCapsInUse() { return caps; }
 
 void PlatformTerm() {
   JoysticksTerm();
@@ -124,7 +152,7 @@ void PlatformDestroyMainWindow() { backend->destroyMainWindow(); }
 void PlatformShowFatalMessage(const std::string& caption, const std::string& text) {
   // Before the platform starts (out of memory at start-up) there is only
   // standard error.
-  (backend ? backend : HeadlessBackend())->showFatalMessage(caption, text);
+  (backend ? backend : HeadlessBackend())->showFatalMessage(caption.c_str(), text.c_str());
 }
 
 void PlatformSetConsoleMode(bool on) {

@@ -98,7 +98,7 @@ void ModuleTest::SetUp() {
   static bool started = false;
   if (!started) {
     StartOptions options;
-    options.platform.headless = true;
+    options.platform.backend = BackendChoice::Headless;
     options.platform.virtualTime = true;
     StartRuntime(options);
     started = true;
