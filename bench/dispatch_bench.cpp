@@ -20,7 +20,7 @@ void Prepare(const std::string& text) {
   static bool started = false;
   if (!started) {
     StartOptions options;
-    options.platform.headless = true;
+    options.platform.backend = BackendChoice::Headless;
     options.platform.virtualTime = true;
     StartRuntime(options);
     started = true;

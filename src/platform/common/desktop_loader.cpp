@@ -9,7 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/desktop_module.h"
-#include "platform/display_probe.h"
+#include "platform/common/display_probe.h"
 
 // Defined where the desktop sources are linked in (the tests).
 namespace tobik {

@@ -1,4 +1,4 @@
-#include "platform/sdl_api.h"
+#include "platform/sdl/sdl_api.h"
 #include "platform/audio_device.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/sdl_api.h"
+#include "platform/sdl/sdl_api.h"
 
 #include <dlfcn.h>
 

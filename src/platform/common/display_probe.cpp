@@ -1,4 +1,4 @@
-#include "platform/display_probe.h"
+#include "platform/common/display_probe.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
