@@ -15,6 +15,8 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/graphics_module.h"
+#include "net/ports_module.h"
+#include "net/serial_ports.h"
 #include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "system/files.h"
@@ -27,6 +29,13 @@ namespace tobik {
 
 namespace {
 
+const ModuleOption kPortsOptions[] = {
+    {.name = "--serial",
+     .argument = "COMn=DEVICE",
+     .help = "the device of a serial port (COMn is /dev/ttyS(n-1) otherwise)",
+     .set = MapPortDevice},
+};
+
 // A new module is one row here (and its rows in the step tables below).
 const Module kModules[] = {
     {.name = "engine", .Register = RegisterEngineModule, .Reset = ResetEngineModule},
@@ -35,6 +44,7 @@ const Module kModules[] = {
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
+    {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
 };
 
 // A tick, in order: joystick timers, sound output (then music and CD),
@@ -73,6 +83,7 @@ const ShutDownStep kShutDownSteps[] = {
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
     {"timer", PlatformStopTimer},
+    {"serial ports", ClosePorts},
 };
 
 // Every exit, the forced one too: the program's output file first, then
