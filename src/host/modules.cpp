@@ -87,10 +87,11 @@ const ShutDownStep kShutDownSteps[] = {
 };
 
 // Every exit, the forced one too: the program's output file first, then
-// the sound recording's header.
+// the sound recording's header, then the serial ports' exclusive modes.
 const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
     {"sound recording", AudioRecordFinish},
+    {"serial ports", ReleasePortsAtExit},
 };
 
 bool registered = false;

@@ -116,6 +116,10 @@ void ClosePorts() {
   for (int32_t i = 0; i < kPortSlots; ++i) ClosePort(i);
 }
 
+void ReleasePortsAtExit() {
+  for (const PortSlot& p : Ports.slots) PlatformReleaseSerial(p.handle);
+}
+
 void SelectPort(int32_t slot) {
   if (IsOpen(slot)) Ports.current = slot;
 }

@@ -37,6 +37,9 @@ extern PortState Ports;
 int32_t OpenPort(const Text& name);
 void ClosePort(int32_t slot);
 void ClosePorts();
+// Every exit, the forced one too: the devices' exclusive modes end, so
+// that other programs can open them (the system closes the rest).
+void ReleasePortsAtExit();
 // Open slots only; anything else keeps the current one.
 void SelectPort(int32_t slot);
 // The current slot when it is open, else null.

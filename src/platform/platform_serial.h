@@ -30,6 +30,9 @@ std::string PlatformSerialDeviceOf(int32_t n);
 SerialHandle PlatformOpenSerial(const std::string& device);
 // Gives up the exclusive hold, then closes.
 void PlatformCloseSerial(SerialHandle h);
+// Gives up the exclusive hold only, as the process ends; safe in a signal
+// handler.
+void PlatformReleaseSerial(SerialHandle h);
 // False when the device has no settings to read.
 bool PlatformReadSerialSettings(SerialHandle h, SerialSettings& settings);
 // Writes what the device can take (a baud rate it does not know keeps the

@@ -4,6 +4,8 @@
 // bits with five data bits). Port names and the --serial option.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "net/serial_ports.h"
 #include "platform/posix/serial_termios.h"
 
@@ -47,9 +49,10 @@ TEST(SerialSettings, FramingsToTermiosAndBack) {
     EXPECT_EQ(t.c_cflag & CSIZE, c.size);
     EXPECT_EQ(t.c_cflag & c.cflagSet, c.cflagSet);
     EXPECT_EQ(t.c_cflag & c.cflagClear, 0u);
-    EXPECT_EQ(t.c_iflag & INPCK, c.iflagSet);
+    // Checked input comes marked, for the error character.
+    EXPECT_EQ(t.c_iflag & (INPCK | PARMRK), c.iflagSet ? tcflag_t(INPCK | PARMRK) : 0u);
     // Raw: bytes pass unchanged, without flow control or modem waits.
-    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP | PARMRK), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP | IGNPAR), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
@@ -70,6 +73,32 @@ TEST(SerialSettings, UnknownBaudRateKeepsTheSpeed) {
     EXPECT_FALSE(PutSerialSettings({baud, 8, SerialParity::None, false, SerialStopBits::One}, t)) << baud;
     EXPECT_EQ(cfgetospeed(&t), speed_t(B38400)) << baud;
     EXPECT_EQ(SerialSettingsOf(t).baudRate, 38400) << baud;
+  }
+}
+
+TEST(SerialSettings, MarkedInput) {
+  struct {
+    std::vector<uint8_t> in;
+    int32_t used;
+    uint8_t byte;
+  } cases[] = {
+      {{}, 0, 0},
+      {{0x41, 0xFF}, 1, 0x41},
+      {{0x00}, 1, 0x00},
+      {{0xFF}, 0, 0},                  // the rest of the mark still to come
+      {{0xFF, 0xFF, 0x41}, 2, 0xFF},   // a received 0xFF
+      {{0xFF, 0x00}, 0, 0},
+      {{0xFF, 0x00, 0x41}, 3, 255},    // received with an error: the error character
+      {{0xFF, 0x00, 0xFF}, 3, 255},
+      {{0xFF, 0x00, 0x00}, 3, 0x00},   // a break
+      {{0xFF, 0x41}, 1, 0xFF},         // no mark: taken as it is, the 0x41 next
+  };
+  for (const auto& c : cases) {
+    uint8_t byte = 0;
+    EXPECT_EQ(DecodeMarkedInput(c.in.data(), int32_t(c.in.size()), byte), c.used) << ::testing::PrintToString(c.in);
+    if (c.used) {
+      EXPECT_EQ(byte, c.byte) << ::testing::PrintToString(c.in);
+    }
   }
 }
 

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "platform/platform_serial.h"
 #include "platform/posix/serial_termios.h"
@@ -48,6 +51,30 @@ int ModemBit(SerialLine line) {
   return 0;
 }
 
+// Bytes of a port read from the device and not yet taken: the start of a
+// mark that has not come whole.
+struct Received {
+  SerialHandle handle;
+  uint8_t bytes[3];
+  int32_t count;
+};
+std::vector<Received> received;
+
+Received& ReceivedOf(SerialHandle h) {
+  for (Received& r : received)
+    if (r.handle == h) return r;
+  received.push_back({h, {}, 0});
+  return received.back();
+}
+
+void ForgetReceived(SerialHandle h) {
+  for (size_t i = 0; i < received.size(); ++i)
+    if (received[i].handle == h) {
+      received.erase(received.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
 }  // namespace
 
 std::string PlatformSerialDeviceOf(int32_t n) { return "/dev/ttyS" + std::to_string(n - 1); }
@@ -71,9 +98,14 @@ SerialHandle PlatformOpenSerial(const std::string& device) {
 
 void PlatformCloseSerial(SerialHandle h) {
   if (h == kNoSerial) return;
+  ForgetReceived(h);
   ioctl(h, TIOCNXCL);
   flock(h, LOCK_UN);
   close(h);
+}
+
+void PlatformReleaseSerial(SerialHandle h) {
+  if (h != kNoSerial) ioctl(h, TIOCNXCL);
 }
 
 bool PlatformReadSerialSettings(SerialHandle h, SerialSettings& settings) {
@@ -91,17 +123,32 @@ bool PlatformWriteSerialSettings(SerialHandle h, const SerialSettings& settings)
 }
 
 void PlatformPurgeSerial(SerialHandle h) {
-  if (h != kNoSerial) tcflush(h, TCIOFLUSH);
+  if (h == kNoSerial) return;
+  tcflush(h, TCIOFLUSH);
+  ForgetReceived(h);
 }
 
 int32_t PlatformReadSerial(SerialHandle h, uint8_t* bytes, int32_t count, int32_t timeoutMs) {
   if (h == kNoSerial || count <= 0) return 0;
   int64_t deadline = NowMs() + timeoutMs;
+  termios t;
+  bool marked = tcgetattr(h, &t) == 0 && (t.c_iflag & PARMRK) != 0;
+  Received& in = ReceivedOf(h);
   int32_t done = 0;
   while (done < count) {
-    ssize_t n = read(h, bytes + done, size_t(count - done));
+    uint8_t b = 0;
+    int32_t used = marked ? DecodeMarkedInput(in.bytes, in.count, b) : in.count > 0;
+    if (!marked && used) b = in.bytes[0];
+    if (used) {
+      in.count -= used;
+      std::memmove(in.bytes, in.bytes + used, size_t(in.count));
+      bytes[done++] = b;
+      continue;
+    }
+    // One more byte of the device (a mark can be three).
+    ssize_t n = read(h, in.bytes + in.count, 1);
     if (n > 0) {
-      done += int32_t(n);
+      in.count += int32_t(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -131,7 +178,9 @@ int32_t PlatformWriteSerial(SerialHandle h, const uint8_t* bytes, int32_t count,
 
 int32_t PlatformSerialWaiting(SerialHandle h) {
   int n = 0;
-  if (h == kNoSerial || ioctl(h, FIONREAD, &n) != 0 || n < 0) return 0;
+  if (h == kNoSerial || ioctl(h, FIONREAD, &n) != 0 || n < 0) n = 0;
+  for (const Received& r : received)
+    if (r.handle == h) n += r.count;
   return n;
 }
 

@@ -101,7 +101,9 @@ bool PutSerialSettings(const SerialSettings& s, termios& t) {
     case SerialParity::Space: break;
 #endif
   }
-  if (s.parityCheck) t.c_iflag |= INPCK;
+  // Bytes received with an error come marked, so that they can read as
+  // the error character (see DecodeMarkedInput).
+  if (s.parityCheck) t.c_iflag |= INPCK | PARMRK;
 
   for (const Speed& sp : kSpeeds)
     if (sp.baud == s.baudRate) {
@@ -131,6 +133,27 @@ SerialSettings SerialSettingsOf(const termios& t) {
   }
   s.parityCheck = (t.c_iflag & INPCK) != 0;
   return s;
+}
+
+int32_t DecodeMarkedInput(const uint8_t* bytes, int32_t count, uint8_t& byte) {
+  if (count <= 0) return 0;
+  if (bytes[0] != 0xFF) {
+    byte = bytes[0];
+    return 1;
+  }
+  if (count < 2) return 0;
+  if (bytes[1] == 0xFF) {
+    byte = 0xFF;
+    return 2;
+  }
+  if (bytes[1] != 0) {
+    // Not a mark: the driver sends none such; the bytes stand as they are.
+    byte = 0xFF;
+    return 1;
+  }
+  if (count < 3) return 0;
+  byte = bytes[2] == 0 ? 0 : kSerialErrorByte;  // a break reads as 0
+  return 3;
 }
 
 }  // namespace tobik
