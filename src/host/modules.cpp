@@ -15,6 +15,8 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/graphics_module.h"
+#include "net/ports_module.h"
+#include "net/serial_ports.h"
 #include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "system/files.h"
@@ -35,6 +37,7 @@ const Module kModules[] = {
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
+    {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
 };
 
 // A tick, in order: joystick timers, sound output (then music and CD),
@@ -73,13 +76,15 @@ const ShutDownStep kShutDownSteps[] = {
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
     {"timer", PlatformStopTimer},
+    {"serial ports", ClosePorts},
 };
 
 // Every exit, the forced one too: the program's output file first, then
-// the sound recording's header.
+// the sound recording's header, then the serial ports' exclusive modes.
 const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
     {"sound recording", AudioRecordFinish},
+    {"serial ports", ReleasePortsAtExit},
 };
 
 bool registered = false;
