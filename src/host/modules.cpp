@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio_module.h"
+#include "audio/output_stream.h"
 #include "audio/sound_output.h"
 #include "base/exit.h"
 #include "engine/engine_module.h"
@@ -48,6 +49,7 @@ const TickStep kTickSteps[] = {
     {"screenshots", TakeDueScreenshots},
     {"joysticks", InputTick},
     {"sound", SoundTick},
+    {"music and CD", AudioSourcesTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
     {"sprites", SpriteTick, false},
@@ -87,6 +89,10 @@ const ExitStep kExitSteps[] = {
     {"serial ports", ReleasePortsAtExit},
 };
 
+// The sources of the output stream after the wave mixer, in the order
+// they are mixed: music, then CD audio, one row each as they arrive.
+const std::span<const AudioSource> kAudioSources = {};
+
 bool registered = false;
 
 }  // namespace
@@ -99,6 +105,7 @@ void RegisterAllModules() {
   for (const Module& m : kModules) m.Register();
   SetRunSteps(kTickSteps, kEventHandlers, kRefreshSteps);
   SetExitSteps(kExitSteps);
+  SetAudioSources(kAudioSources);
 }
 
 void ResetAllModules() {
