@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/constant_tables.h"
 #include "base/languages.h"
 #include "engine/exec_item.h"
 #include "engine/main_loop.h"
