@@ -98,10 +98,20 @@ bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
     error = "cannot read " + path + ": it is a folder";
     return false;
   }
+  auto tooLong = [&] {
+    error = "cannot read " + path + ": it is larger than " + std::to_string(limit) + " bytes";
+    return false;
+  };
   bytes.clear();
   // A regular file's size is known; a pipe or device may never end, and
   // stops at the limit.
-  if (S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit) bytes.reserve(size_t(st.st_size));
+  if (S_ISREG(st.st_mode)) {
+    if (uint64_t(st.st_size) > limit) {
+      std::fclose(f);
+      return tooLong();
+    }
+    bytes.reserve(size_t(st.st_size));
+  }
   uint8_t buf[65536];
   size_t n;
   bool tooLarge = false;
@@ -118,8 +128,7 @@ bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
   if (tooLarge) {
     bytes.clear();
     bytes.shrink_to_fit();
-    error = "cannot read " + path + ": it is larger than " + std::to_string(limit) + " bytes";
-    return false;
+    return tooLong();
   }
   if (failed) {
     error = "cannot read " + path + ": " + std::strerror(saved);
@@ -181,8 +190,8 @@ bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool e
   }
   mode_t mask = umask(0);
   umask(mask);
-  // An executable may be run by whoever could run it before, and by its
-  // owner at least.
+  // An executable can run: its owner may start it, and so may everyone the
+  // umask lets start new programs.
   mode_t mode = exists ? st.st_mode & 07777 : (executable ? 0777 : 0666) & ~mask;
   if (executable) mode |= (0111 & ~mask) | 0100;
   size_t slash = target.find_last_of('/');
