@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,16 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error) {
-  return PlatformReplaceFile(path, std::string_view(static_cast<const char*>(data), size), executable, error);
+bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error,
+               LinkRule links = LinkRule::Follow) {
+  return PlatformReplaceFile(path, std::string_view(static_cast<const char*>(data), size), executable, error, links);
+}
+
+// A file the run writes at its end goes into a folder that is there now,
+// so that a mistyped name fails at the start and not after the run.
+bool FolderExistsFor(const std::string& path) {
+  struct stat st;
+  return stat(DirectoryOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The program file of whatever the user named: text, executable or file.
@@ -208,6 +217,12 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     std::fprintf(stderr, "tobik: run needs a program\n%s", kUsage);
     return 2;
   }
+  for (const ScreenshotRequest& r : options.screenshots)
+    if (!FolderExistsFor(r.path)) {
+      std::fprintf(stderr, "tobik: screenshot %s: the folder %s does not exist\n", r.path.c_str(),
+                   DirectoryOf(r.path).c_str());
+      return 2;
+    }
   if (!AudioRecordTo(options.platform.audioOut)) {
     std::fprintf(stderr, "tobik: --audio-out: %s cannot be written\n", options.platform.audioOut.c_str());
     return 2;
@@ -357,13 +372,23 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   std::string moduleError;
   std::string moduleName = std::string(kDesktopModuleName);
   if (PlatformReadWholeFile(DirectoryOf(self) + "/" + moduleName, module, moduleError)) {
+    // A link of that name is replaced, never written through: the name is
+    // ours, where it points need not be.
     std::string target = DirectoryOf(out) + "/" + moduleName;
-    if (!WriteFile(target, module.data(), module.size(), true, error)) return Fail(error);
+    if (!WriteFile(target, module.data(), module.size(), true, error, LinkRule::Replace)) return Fail(error);
   }
   return 0;
 }
 
+// The tools end on exhausted memory with one line, as a run does with its
+// message; a run installs its own handler when it starts.
+void ToolOutOfMemory() {
+  std::fputs("tobik: out of memory\n", stderr);
+  std::_Exit(kExitNoMemory);
+}
+
 int Main(int argc, char** argv) {
+  std::set_new_handler(ToolOutOfMemory);
   std::string self = SelfPath();
   std::vector<uint8_t> packed;
   if (!self.empty() && ReadPackedProgram(self, packed)) {

@@ -172,7 +172,7 @@ void ChangeSpeed(Sound& s, double factor) {
 }
 
 void Resample(Sound& s, int32_t rate) {
-  if (!EnsurePcm(s) || rate == s.Rate() || rate < 100 || rate > 200000) return;
+  if (!EnsurePcm(s) || rate == s.Rate() || rate < int32_t(kLowestRate) || rate > int32_t(kHighestRate)) return;
   ChangeSpeed(s, double(s.Rate()) / rate);
   s.SetRate(rate);
 }
@@ -221,7 +221,7 @@ Sound Tone(double frequency, double duration) {
 
 double Duration(const Sound& s) {
   if (s.IsPcm()) {
-    int32_t perSecond = s.Rate() * s.FrameBytes();
+    int64_t perSecond = int64_t(s.Rate()) * s.FrameBytes();
     return perSecond > 0 ? double(s.Size()) / perSecond : 0;
   }
   // A compressed sound: its data at the average bytes per second of its

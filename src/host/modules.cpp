@@ -30,6 +30,17 @@ namespace tobik {
 
 namespace {
 
+// The recording (--audio-out) at every exit: a failed write is output lost.
+void FinishSoundRecording() {
+  if (!AudioRecordFinish()) NoteLostOutput("the sound recording (--audio-out)");
+}
+
+// The program's end: no program is left to see the file error flag, so
+// output it still buffered and cannot write is the run's lost output.
+void CloseFilesAtEnd() {
+  if (!CloseFiles()) NoteLostOutput("the program's output file");
+}
+
 // A new module is one row here (and its rows in the step tables below).
 const Module kModules[] = {
     {.name = "engine", .Register = RegisterEngineModule, .Reset = ResetEngineModule},
@@ -72,7 +83,7 @@ struct ShutDownStep {
   void (*step)();
 };
 const ShutDownStep kShutDownSteps[] = {
-    {"files", CloseFiles},
+    {"files", CloseFilesAtEnd},
     {"sound", StopAllSounds},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
@@ -85,7 +96,7 @@ const ShutDownStep kShutDownSteps[] = {
 // the sound recording's header, then the serial ports' exclusive modes.
 const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
-    {"sound recording", AudioRecordFinish},
+    {"sound recording", FinishSoundRecording},
     {"serial ports", ReleasePortsAtExit},
 };
 

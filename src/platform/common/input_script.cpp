@@ -4,14 +4,17 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/joysticks.h"
+#include "platform/platform_files.h"
 
 namespace tobik {
 
 namespace {
+
+// Far more events than a run can take; endless input stops here.
+constexpr uint64_t kLargestScript = uint64_t(256) << 20;
 
 std::vector<ScriptedEvent> script;
 size_t next = 0;
@@ -260,16 +263,11 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
 }
 
 bool LoadInputScript(const std::string& path, std::string& error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream text;
-  text << f.rdbuf();
+  std::vector<uint8_t> bytes;
+  if (!PlatformReadWholeFile(path, bytes, error, kLargestScript)) return false;
   script.clear();
   next = 0;
-  if (!ParseInputScript(text.str(), script, error)) {
+  if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), script, error)) {
     error = path + ":" + error;
     script.clear();
     return false;

@@ -68,7 +68,9 @@ bool PlatformMakeDirectory(const std::string& path) {
   if (path.empty() || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return !path.empty();
   size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !PlatformMakeDirectory(path.substr(0, slash))) return false;
-  return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  if (mkdir(path.c_str(), 0777) == 0) return true;
+  // Something of that name may be there: only a folder will do.
+  return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -83,20 +85,53 @@ bool PlatformListDirectory(const std::string& path, std::vector<std::string>& na
   return true;
 }
 
-bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                           uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    error = "cannot read " + path + ": it is a folder";
+    return false;
+  }
+  auto tooLong = [&] {
+    error = "cannot read " + path + ": it is larger than " + std::to_string(limit) + " bytes";
+    return false;
+  };
   bytes.clear();
+  // A regular file's size is known; a pipe or device may never end, and
+  // stops at the limit.
+  if (S_ISREG(st.st_mode)) {
+    if (uint64_t(st.st_size) > limit) {
+      std::fclose(f);
+      return tooLong();
+    }
+    bytes.reserve(size_t(st.st_size));
+  }
   uint8_t buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  bool tooLarge = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    if (n > limit - bytes.size()) {
+      tooLarge = true;
+      break;
+    }
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
   bool failed = std::ferror(f);
+  int saved = errno;
   std::fclose(f);
+  if (tooLarge) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return tooLong();
+  }
   if (failed) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
+    error = "cannot read " + path + ": " + std::strerror(saved);
     return false;
   }
   return true;
@@ -136,28 +171,29 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error) {
+bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error,
+                         LinkRule links) {
   auto fail = [&](const std::string& what) {
     error = "cannot write " + path + ": " + what + ": " + std::strerror(errno);
     return false;
   };
-  std::string target = FollowLinks(path);
+  std::string target = links == LinkRule::Follow ? FollowLinks(path) : path;
   struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
+  bool exists = (links == LinkRule::Follow ? stat(target.c_str(), &st) : lstat(target.c_str(), &st)) == 0;
+  // A link that is replaced is no file to keep the mode of.
+  if (exists && S_ISLNK(st.st_mode)) exists = false;
   if (exists && !S_ISREG(st.st_mode)) {
     int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return fail("open");
     bool ok = WriteAll(fd, bytes);
     return (close(fd) == 0 && ok) || fail("write");
   }
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = (executable ? 0777 : 0666) & ~mask;
-  }
+  mode_t mask = umask(0);
+  umask(mask);
+  // An executable can run: its owner may start it, and so may everyone the
+  // umask lets start new programs.
+  mode_t mode = exists ? st.st_mode & 07777 : (executable ? 0777 : 0666) & ~mask;
+  if (executable) mode |= (0111 & ~mask) | 0100;
   size_t slash = target.find_last_of('/');
   std::string temp = DirectoryOf(target) + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
   int fd = mkstemp(temp.data());

@@ -2,9 +2,11 @@
 #include "platform/audio_device.h"
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,7 @@ struct Device {
 const SdlApi* sdl = nullptr;
 int recordFd = -1;
 uint32_t recordedBytes = 0;
+bool recordFailed = false;
 
 bool WantSdl() { return PlatformCapsInUse().sound; }
 
@@ -105,15 +108,28 @@ void WriteHeader() {
   h[32] = kAudioFrameBytes, h[33] = 0, h[34] = 16, h[35] = 0;
   std::memcpy(h + 36, "data", 4);
   PutLe32(h + 40, recordedBytes);
-  ssize_t written = pwrite(recordFd, h, sizeof h, 0);
-  static_cast<void>(written);
+  if (pwrite(recordFd, h, sizeof h, 0) != ssize_t(sizeof h)) recordFailed = true;
 }
 
+// A write that fails (a full disk) ends the recording: what it holds up
+// to there stays a valid file.
 void Record(const uint8_t* data, uint32_t bytes) {
-  if (recordFd < 0) return;
+  if (recordFd < 0 || recordFailed) return;
+  // A WAV file counts its bytes in 32 bits.
+  if (bytes > 0xFFFFFFFFu - 36 - recordedBytes) {
+    recordFailed = true;
+    return;
+  }
   for (uint32_t done = 0; done < bytes;) {
     ssize_t n = write(recordFd, data + done, bytes - done);
-    if (n <= 0) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      recordFailed = true;
+      // Whole frames only: a part written before the failure goes.
+      if (ftruncate(recordFd, 44 + off_t(recordedBytes)) != 0) {
+      }
+      return;
+    }
     done += uint32_t(n);
   }
   recordedBytes += bytes;
@@ -180,14 +196,16 @@ bool AudioRecordTo(const std::string& path) {
   recordFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (recordFd < 0) return false;
   recordedBytes = 0;
+  recordFailed = false;
   WriteHeader();
   lseek(recordFd, 44, SEEK_SET);
-  return true;
+  return !recordFailed;
 }
 
-void AudioRecordFinish() {
-  if (recordFd < 0) return;
+bool AudioRecordFinish() {
+  if (recordFd < 0) return true;
   WriteHeader();
+  return !recordFailed;
 }
 
 }  // namespace tobik
