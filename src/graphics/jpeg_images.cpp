@@ -14,12 +14,15 @@ namespace tobik {
 namespace {
 
 // A Huffman-coded image spends at least one bit on every 8 x 8 block of
-// its largest component (the code of the block's first coefficient), so a
-// byte of its scans stands for 512 pixels at most; comments and other
-// segments count for nothing. A larger claim is refused before the library
-// allocates anything for it. (Arithmetic coding can pack a flat image
-// tighter; such images beyond the bound are refused too.)
+// its largest component (the code of the block's first coefficient), and a
+// sequential one at least one more (an end of block, or the codes of its
+// coefficients). So a byte of its scans stands for 512 pixels at most, 256
+// in a sequential image; comments and other segments count for nothing. A
+// larger claim is refused before the library allocates anything for it.
+// (Arithmetic coding can pack a flat image tighter; such images beyond the
+// progressive bound are refused too.)
 constexpr int64_t kPixelsPerByte = 512;
+constexpr int64_t kSequentialPixelsPerByte = 256;
 constexpr size_t kChunk = 65536;
 // What the library may hold besides its strips: the whole-image
 // coefficients of a progressive image (128 bytes a block of each
@@ -190,7 +193,8 @@ bool RunDecoder(JpegJob* job) {
   jpeg_read_header(c, TRUE);
   int64_t pixels = int64_t(c->image_width) * c->image_height;
   if (c->image_width > uint32_t(kMaxPictureSide) || c->image_height > uint32_t(kMaxPictureSide) ||
-      pixels > INT32_MAX || pixels > kPixelsPerByte * job->coded.bytes || job->coded.scans > kMostScans) {
+      pixels > INT32_MAX || job->coded.scans > kMostScans ||
+      pixels > (c->progressive_mode || c->arith_code ? kPixelsPerByte : kSequentialPixelsPerByte) * job->coded.bytes) {
     jpeg_destroy_decompress(c);
     return false;
   }
