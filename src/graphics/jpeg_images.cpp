@@ -53,8 +53,8 @@ CodedData CountCodedData(ByteSource& source) {
       return true;
     }
     if (i < bufferAt || i >= bufferAt + int64_t(buffer.size())) {
-      size_t n = size_t(std::min<int64_t>(int64_t(kChunk), size - i));
       if (i >= size) return false;
+      size_t n = size_t(std::min<int64_t>(int64_t(kChunk), size - i));
       buffer.resize(n);
       if (!source.ReadAt(i, buffer.data(), n)) return false;
       bufferAt = i;
