@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/image_codec.h"
-#include "graphics/input_source.h"
+#include "system/input_source.h"
 #include "graphics/palette.h"
 #include "program/program_image.h"
 #include "system/files.h"

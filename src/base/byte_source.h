@@ -1,4 +1,4 @@
-// The bytes of a file from some position on, as the picture readers take
+// The bytes of a file from some position on, as the media readers take
 // them: a buffer in memory or the program's input file. Readers ask only
 // for bytes that are there, so a header cannot make them read past the end.
 #pragma once

@@ -1,4 +1,4 @@
-#include "graphics/input_source.h"
+#include "system/input_source.h"
 
 namespace tobik {
 

@@ -1,11 +1,11 @@
 // The program's input file as a byte source, and the way every reader of
-// images takes something from it: from the file's position, moving past
+// media files takes something from it: from the file's position, moving past
 // what it took, or leaving the position and setting the error flag.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "system/files.h"
 
 namespace tobik {
