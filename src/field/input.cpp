@@ -12,6 +12,7 @@
 #include "platform/joysticks.h"
 #include "platform/platform.h"
 #include "platform/platform_images.h"
+#include "platform/virtual_keys.h"
 #include "platform/window.h"
 
 namespace tobik {
@@ -21,8 +22,9 @@ InputState Input;
 namespace {
 
 enum : uint8_t {
-  kEnter = 13, kShift = 16, kCtrl = 17, kAlt = 18, kPause = 19, kCapsLockKey = 20, kInsertKey = 45,
-  kNumLockKey = 144, kScrollLockKey = 145, kLeftShift = 160, kLeftCtrl = 162, kLeftAlt = 164, kRightAlt = 165,
+  kEnter = kVk_RETURN, kShift = kVk_SHIFT, kCtrl = kVk_CONTROL, kAlt = kVk_MENU, kPause = kVk_PAUSE,
+  kCapsLockKey = kVk_CAPITAL, kInsertKey = kVk_INSERT, kNumLockKey = kVk_NUMLOCK, kScrollLockKey = kVk_SCROLL,
+  kLeftShift = kVk_LSHIFT, kLeftCtrl = kVk_LCONTROL, kLeftAlt = kVk_LMENU, kRightAlt = kVk_RMENU,
 };
 
 // Left modifiers are the plain codes, right ones their own.
@@ -88,7 +90,7 @@ void KeyDown(int32_t raw) {
   Input.keyRing.Put(code);
 }
 
-constexpr uint8_t kRightShift = 161;
+constexpr uint8_t kRightShift = kVk_RSHIFT;
 
 void KeyUp(int32_t raw, bool shiftStillDown) {
   uint8_t code = Normalise(raw);

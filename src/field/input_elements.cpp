@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "engine/value_kind_table.h"
 #include "field/input.h"
+#include "platform/virtual_keys.h"
 
 namespace tobik {
 
@@ -158,22 +159,27 @@ const ElementRow kInputElements[] = {
     WITH(kJoyButton3, Kind::Logical, ExecJoyButton<2>, kNumber, "joystick button 3"),
     WITH(kJoyButton4, Kind::Logical, ExecJoyButton<3>, kNumber, "joystick button 4"),
     KEY(kNoKey, 0),
-    KEY(kRightWinKey, 92),
-    KEY(kRightShiftKey, 161),
-    KEY(kRightCtrlKey, 163),
-    KEY(kRightAltKey, 165),
+    KEY(kRightWinKey, kVk_RWIN),
+    KEY(kRightShiftKey, kVk_RSHIFT),
+    KEY(kRightCtrlKey, kVk_RCONTROL),
+    KEY(kRightAltKey, kVk_RMENU),
 };
 
 // Elements 134 to 233 in their order.
 constexpr uint8_t kKeyCodes[] = {
-    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,                   // F1 - F12
-    65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  // A - P
-    81,  82,  83,  84,  85,  86,  87,  88,  89,  90,                              // Q - Z
-    96,  97,  98,  99,  100, 101, 102, 103, 104, 105,                             // keypad 0 - 9
-    110, 107, 109, 106, 111, 173, 144,                                            // keypad . + - * /, 173, Num Lock
-    49,  50,  51,  52,  53,  54,  55,  56,  57,  48,                              // 1 - 9, 0
-    192, 189, 187, 220, 219, 221, 186, 222, 188, 190, 191,                        // main block punctuation
-    27,  9,   20,  91,  8,   13,  93,  37,  39,  38,  40,  45,  46,  36,  35,  33, 34, 42, 145, 19, 16, 17, 18, 32,
+    kVk_F1, kVk_F1 + 1, kVk_F1 + 2, kVk_F1 + 3, kVk_F1 + 4, kVk_F1 + 5, kVk_F1 + 6, kVk_F1 + 7, kVk_F1 + 8,
+    kVk_F1 + 9, kVk_F1 + 10, kVk_F1 + 11,
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V',
+    'W', 'X', 'Y', 'Z',
+    kVk_NUMPAD0, kVk_NUMPAD0 + 1, kVk_NUMPAD0 + 2, kVk_NUMPAD0 + 3, kVk_NUMPAD0 + 4, kVk_NUMPAD0 + 5,
+    kVk_NUMPAD0 + 6, kVk_NUMPAD0 + 7, kVk_NUMPAD0 + 8, kVk_NUMPAD0 + 9,
+    kVk_DECIMAL, kVk_ADD, kVk_SUBTRACT, kVk_MULTIPLY, kVk_DIVIDE, kVk_VOLUME_MUTE, kVk_NUMLOCK,
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',
+    kVk_OEM_3, kVk_OEM_MINUS, kVk_OEM_PLUS, kVk_OEM_5, kVk_OEM_4, kVk_OEM_6, kVk_OEM_1, kVk_OEM_7, kVk_OEM_COMMA,
+    kVk_OEM_PERIOD, kVk_OEM_2,
+    kVk_ESCAPE, kVk_TAB, kVk_CAPITAL, kVk_LWIN, kVk_BACK, kVk_RETURN, kVk_APPS, kVk_LEFT, kVk_RIGHT, kVk_UP,
+    kVk_DOWN, kVk_INSERT, kVk_DELETE, kVk_HOME, kVk_END, kVk_PRIOR, kVk_NEXT, kVk_PRINT, kVk_SCROLL, kVk_PAUSE,
+    kVk_SHIFT, kVk_CONTROL, kVk_MENU, kVk_SPACE,
 };
 static_assert(sizeof kKeyCodes == kKeyCodeLast - kKeyCodeFirst + 1, "one code for each element");
 

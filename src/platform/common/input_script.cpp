@@ -8,6 +8,7 @@
 
 #include "platform/joysticks.h"
 #include "platform/platform_files.h"
+#include "platform/virtual_keys.h"
 
 namespace tobik {
 
@@ -19,43 +20,25 @@ constexpr uint64_t kLargestScript = uint64_t(256) << 20;
 std::vector<ScriptedEvent> script;
 size_t next = 0;
 
-struct KeyName {
-  const char* name;
-  int32_t code;
-};
-
-const KeyName kKeyNames[] = {
-    {"LBUTTON", 1},     {"RBUTTON", 2},    {"CANCEL", 3},      {"MBUTTON", 4},     {"BACK", 8},
-    {"TAB", 9},         {"CLEAR", 12},     {"RETURN", 13},     {"SHIFT", 16},      {"CONTROL", 17},
-    {"MENU", 18},       {"PAUSE", 19},     {"CAPITAL", 20},    {"ESCAPE", 27},     {"SPACE", 32},
-    {"PRIOR", 33},      {"NEXT", 34},      {"END", 35},        {"HOME", 36},       {"LEFT", 37},
-    {"UP", 38},         {"RIGHT", 39},     {"DOWN", 40},       {"SELECT", 41},     {"PRINT", 42},
-    {"EXECUTE", 43},    {"SNAPSHOT", 44},  {"INSERT", 45},     {"DELETE", 46},     {"HELP", 47},
-    {"LWIN", 91},       {"RWIN", 92},      {"APPS", 93},       {"SLEEP", 95},      {"MULTIPLY", 106},
-    {"ADD", 107},       {"SEPARATOR", 108}, {"SUBTRACT", 109}, {"DECIMAL", 110},   {"DIVIDE", 111},
-    {"NUMLOCK", 144},   {"SCROLL", 145},   {"LSHIFT", 160},    {"RSHIFT", 161},    {"LCONTROL", 162},
-    {"RCONTROL", 163},  {"LMENU", 164},    {"RMENU", 165},     {"OEM_1", 186},     {"OEM_PLUS", 187},
-    {"OEM_COMMA", 188}, {"OEM_MINUS", 189}, {"OEM_PERIOD", 190}, {"OEM_2", 191},   {"OEM_3", 192},
-    {"OEM_4", 219},     {"OEM_5", 220},    {"OEM_6", 221},     {"OEM_7", 222},     {"OEM_102", 226},
-};
-
 // The key that types a character on a US keyboard; characters without
 // one come as injected Unicode characters do.
-constexpr int32_t kPacketKey = 231;
+constexpr int32_t kPacketKey = kVk_PACKET;
 
 int32_t KeyOfCharacter(char32_t c) {
   if (c >= 'a' && c <= 'z') return int32_t(c - 'a' + 'A');
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ') return int32_t(c);
-  if (c == '\n' || c == '\r') return 13;
-  if (c == '\t') return 9;
+  if (c == '\n' || c == '\r') return kVk_RETURN;
+  if (c == '\t') return kVk_TAB;
   static const char kShiftedDigits[] = ")!@#$%^&*(";
   for (int d = 0; d < 10; ++d)
     if (c == char32_t(kShiftedDigits[d])) return '0' + d;
   static const struct {
     const char* chars;
     int32_t code;
-  } kPunctuation[] = {{"`~", 192}, {"-_", 189}, {"=+", 187}, {"[{", 219}, {"]}", 221}, {"\\|", 220},
-                      {";:", 186}, {"'\"", 222}, {",<", 188}, {".>", 190}, {"/?", 191}};
+  } kPunctuation[] = {{"`~", kVk_OEM_3},     {"-_", kVk_OEM_MINUS}, {"=+", kVk_OEM_PLUS},
+                      {"[{", kVk_OEM_4},     {"]}", kVk_OEM_6},     {"\\|", kVk_OEM_5},
+                      {";:", kVk_OEM_1},     {"'\"", kVk_OEM_7},    {",<", kVk_OEM_COMMA},
+                      {".>", kVk_OEM_PERIOD}, {"/?", kVk_OEM_2}};
   for (const auto& p : kPunctuation)
     if (c == char32_t(p.chars[0]) || c == char32_t(p.chars[1])) return p.code;
   return kPacketKey;
@@ -129,12 +112,11 @@ int32_t KeyCodeOfName(const std::string& name) {
   if (ParseInt(name, v)) return v >= 1 && v <= 255 ? int32_t(v) : -1;
   if (name.size() >= 2 && name[0] == 'F') {
     int64_t f;
-    if (ParseInt(name.substr(1), f) && f >= 1 && f <= 24) return int32_t(111 + f);
+    if (ParseInt(name.substr(1), f) && f >= 1 && f <= 24) return int32_t(kVk_F1 + f - 1);
   }
-  if (name.rfind("NUMPAD", 0) == 0 && name.size() == 7 && std::isdigit(uint8_t(name[6]))) return 96 + (name[6] - '0');
-  for (const KeyName& k : kKeyNames)
-    if (name == k.name) return k.code;
-  return -1;
+  if (name.rfind("NUMPAD", 0) == 0 && name.size() == 7 && std::isdigit(uint8_t(name[6])))
+    return kVk_NUMPAD0 + (name[6] - '0');
+  return VirtualKeyOfName(name);
 }
 
 bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error) {
