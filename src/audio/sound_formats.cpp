@@ -1,4 +1,4 @@
-#include "base/byte_writer.h"
+#include "base/byte_order.h"
 #include "audio/sound_formats.h"
 
 #include <algorithm>

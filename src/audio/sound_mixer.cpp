@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace tobik {
 
 bool MixerMayUseAvx2 = true;
@@ -45,7 +47,7 @@ inline int16_t AddFast(int16_t value, double gain, int32_t sample) {
 
 template <int kBits>
 inline int32_t SampleAt(const uint8_t* p) {
-  if constexpr (kBits == 16) return int16_t(uint16_t(p[0] | p[1] << 8));
+  if constexpr (kBits == 16) return ReadS16(p);
   else return (int32_t(p[0]) - 128) * 256;
 }
 

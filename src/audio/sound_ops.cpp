@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/sound_formats.h"
+#include "base/byte_order.h"
 #include "base/exit.h"
 #include "base/memory.h"
 #include "platform/sound_codecs.h"
@@ -16,7 +17,7 @@ namespace tobik {
 
 namespace {
 
-int16_t Sample16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+int16_t Sample16(const uint8_t* p) { return ReadS16(p); }
 void PutSample16(uint8_t* p, int32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(uint32_t(v) >> 8);

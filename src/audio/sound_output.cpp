@@ -8,6 +8,7 @@
 #include "audio/output_stream.h"
 #include "audio/sound_mixer.h"
 #include "audio/sound_ops.h"
+#include "base/byte_order.h"
 #include "platform/audio_device.h"
 
 namespace tobik {
@@ -94,8 +95,8 @@ void FillDirect(Block& b) {
   for (int32_t f = 0; f < frames; ++f) {
     int64_t i = out.next + std::min<int64_t>(take - 1, int64_t(f) * s.Rate() / kAudioRate);
     const uint8_t* p = s.Bytes() + i * frameBytes;
-    int16_t l = int16_t(uint16_t(p[0] | p[1] << 8));
-    int16_t r = channels == 2 ? int16_t(uint16_t(p[2] | p[3] << 8)) : l;
+    int16_t l = ReadS16(p);
+    int16_t r = channels == 2 ? ReadS16(p + 2) : l;
     b.samples[2 * f] = l, b.samples[2 * f + 1] = r;
   }
   out.next += take;

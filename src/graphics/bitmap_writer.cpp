@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "base/byte_writer.h"
+#include "base/byte_order.h"
 #include "graphics/bitmap_files.h"
 #include "graphics/palette.h"
 

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "graphics/image_codec.h"
 #include "graphics/image_codes.h"
 
@@ -108,7 +109,7 @@ uint64_t Load8(const uint8_t* p) {
   return v;
 }
 void Store8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
-uint32_t Load16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+uint32_t Load16(const uint8_t* p) { return ReadU16(p); }
 
 constexpr uint8_t kZeros[24] = {};
 

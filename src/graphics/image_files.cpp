@@ -4,14 +4,13 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "graphics/palette.h"
 
 namespace tobik {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool SizeAllowed(int64_t w, int64_t h, std::string& error) {
   if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) {
@@ -66,15 +65,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out, std::string& er
     return false;
   };
   if (size < 14 + 40 || data[0] != 'B' || data[1] != 'M') return fail("no bitmap header");
-  uint32_t pixelOffset = U32(data + 10);
+  uint32_t pixelOffset = ReadU32(data + 10);
   const uint8_t* h = data + 14;
-  uint32_t headerSize = U32(h);
+  uint32_t headerSize = ReadU32(h);
   if (headerSize < 40 || 14 + uint64_t(headerSize) > size) return fail("unknown header size");
-  int64_t width = int32_t(U32(h + 4));
-  int64_t height = int32_t(U32(h + 8));
-  uint16_t bits = U16(h + 14);
-  uint32_t compression = U32(h + 16);
-  uint32_t used = U32(h + 32);
+  int64_t width = int32_t(ReadU32(h + 4));
+  int64_t height = int32_t(ReadU32(h + 8));
+  uint16_t bits = ReadU16(h + 14);
+  uint32_t compression = ReadU32(h + 16);
+  uint32_t used = ReadU32(h + 32);
   bool topDown = height < 0;
   if (topDown) height = -height;
   if (!SizeAllowed(width, height, error)) return false;
@@ -86,7 +85,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out, std::string& er
   if (compression == 3) {
     const uint8_t* m = headerSize >= 52 ? h + 40 : after;
     if (m + 12 > data + size) return fail("colour masks cut off");
-    for (int i = 0; i < 3; ++i) masks[i] = U32(m + 4 * i);
+    for (int i = 0; i < 3; ++i) masks[i] = ReadU32(m + 4 * i);
     if (headerSize < 52) after += 12;
   } else if (bits == 16) {
     masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
@@ -165,7 +164,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out, std::string& er
       } else if (bits == 32 && compression == 0) {
         p[0] = r[4 * x + 2], p[1] = r[4 * x + 1], p[2] = r[4 * x];
       } else {
-        uint32_t v = bits == 16 ? U16(r + 2 * x) : U32(r + 4 * x);
+        uint32_t v = bits == 16 ? ReadU16(r + 2 * x) : ReadU32(r + 4 * x);
         p[0] = MaskedChannel(v, masks[0]), p[1] = MaskedChannel(v, masks[1]), p[2] = MaskedChannel(v, masks[2]);
       }
       p[3] = 255;

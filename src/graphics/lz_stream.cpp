@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/byte_order.h"
 #include "graphics/control_words.h"
 
 namespace tobik {
@@ -63,7 +64,7 @@ struct StreamBits {
   int Bit() {
     if (avail == 0) {
       if (end - in < 2) return -1;
-      word = uint32_t(in[0] | in[1] << 8);
+      word = ReadU16(in);
       in += 2;
       avail = 16;
     }

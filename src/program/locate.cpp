@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "program/program_image.h"
 
 namespace tobik {
 
 namespace {
-
-uint64_t ReadU64(const uint8_t* p) { return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32; }
 
 void PutU64(std::vector<uint8_t>& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "program/prog_item.h"
 
 namespace tobik {
@@ -50,11 +51,8 @@ struct ProgramError {
 // On failure returns false and a one-line description in `error`.
 bool OpenProgramImage(const uint8_t* data, size_t size, ProgramImage& image, ProgramError& error);
 
-uint32_t ReadU32(const uint8_t* p);
-
 // The largest side of a stored picture (and of any picture made).
 constexpr uint32_t kMaxStoredPictureSide = 32768;
-uint16_t ReadU16(const uint8_t* p);
 double ReadF64(const uint8_t* p);
 
 }  // namespace tobik
