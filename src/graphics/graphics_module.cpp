@@ -11,6 +11,7 @@
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "graphics/sprite_state.h"
+#include "program/sprite_record.h"
 
 namespace tobik {
 
@@ -68,19 +69,19 @@ void LoadPictures(const ProgramImage& image) {
 void LoadSprites(const ProgramImage& image) {
   for (uint32_t at : image.records[kSecSprite]) {
     const uint8_t* r = image.At(at);
-    int32_t phases = int32_t(ReadU32(r)), directions = int32_t(ReadU32(r + 4));
+    SpriteRecordHead head = ReadSpriteRecordHead(r);
+    int32_t phases = int32_t(head.phases), directions = int32_t(head.directions);
     int32_t stored = phases > 0 && directions > 0 ? phases * directions : 0;  // the reader checked the product
     Sprite sprite = Sprite::New(phases, directions);
     SpriteData& d = sprite.Mutable();
-    d.restPhases = std::clamp(int32_t(ReadU32(r + 8)), 1, d.phases);
-    int32_t width = ReadU16(r + 12), height = ReadU16(r + 14);
+    d.restPhases = std::clamp(int32_t(head.restPhases), 1, d.phases);
+    int32_t width = head.width, height = head.height;
     // Delay and steps within the ranges sprite files allow; a step count
     // that is no number is the standard one.
-    d.delay = std::clamp(int32_t(ReadU32(r + 16)), 0, kMaxSpriteDelay_ms);
-    d.level = int32_t(ReadU32(r + 20));
-    double steps = ReadF64(r + 24);
-    d.steps = std::isnan(steps) ? kStandardSpriteSteps : std::clamp(steps, 0.0, kMaxSpriteSteps);
-    const uint8_t* block = r + 32;
+    d.delay = std::clamp(int32_t(head.delay), 0, kMaxSpriteDelay_ms);
+    d.level = int32_t(head.level);
+    d.steps = std::isnan(head.steps) ? kStandardSpriteSteps : std::clamp(head.steps, 0.0, kMaxSpriteSteps);
+    const uint8_t* block = r + kSpriteRecordHeadBytes;
     for (int32_t i = 0; i < stored; ++i) {
       d.pictures[i] = Picture::FromBlock(width, height, block);
       block += 4 + ReadU32(block);

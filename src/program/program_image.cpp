@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "program/sprite_record.h"
+
 namespace tobik {
 
 const char* const kSectionNames[kSectionCount] = {
@@ -182,16 +184,16 @@ bool ReadPictures(ProgramImage& image, ProgramError& error) {
 }
 
 bool ReadSprites(ProgramImage& image, ProgramError& error) {
-  return ReadRecords(image, kSecSprite, 32, error, [&image](SectionReader& r) {
-    if (!r.Need(32, "sprite header is cut off")) return false;
-    const uint8_t* p = image.At(uint32_t(r.pos()));
+  return ReadRecords(image, kSecSprite, kSpriteRecordHeadBytes, error, [&image](SectionReader& r) {
+    if (!r.Need(kSpriteRecordHeadBytes, "sprite header is cut off")) return false;
+    SpriteRecordHead head = ReadSpriteRecordHead(image.At(uint32_t(r.pos())));
     uint32_t phases, directions;
     if (!r.Size(phases, "") || !r.Size(directions, "")) return false;
     // Sprite pictures are pictures: no side above theirs.
-    if (ReadU16(p + 12) > kMaxStoredPictureSide || ReadU16(p + 14) > kMaxStoredPictureSide)
+    if (head.width > kMaxStoredPictureSide || head.height > kMaxStoredPictureSide)
       return r.Fail("sprite picture larger than 32768 pixels a side");
     uint64_t pictures = SizeOf(phases, directions);
-    r.Skip(24, "");
+    r.Skip(kSpriteRecordHeadBytes - 8, "");
     if (!r.Need(SizeOf(pictures, 4), "sprite pictures run past the end of the section")) return false;
     for (uint64_t k = 0; k < pictures; ++k) {
       uint32_t n;

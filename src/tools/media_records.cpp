@@ -5,6 +5,7 @@
 
 #include "graphics/image_codec.h"
 #include "program/program_image.h"
+#include "program/sprite_record.h"
 
 namespace tobik {
 
@@ -70,19 +71,14 @@ std::vector<uint8_t> MapRecord(int32_t width, int32_t height, uint32_t icon, uin
 
 std::vector<uint8_t> SpriteRecord(const SpriteLook& look, const uint8_t* sheet) {
   std::vector<uint8_t> record;
-  PutLe32(record, look.phases);
-  PutLe32(record, look.directions);
-  PutLe32(record, look.restPhases);
-  record.push_back(uint8_t(look.width));
-  record.push_back(uint8_t(look.width >> 8));
-  record.push_back(uint8_t(look.height));
-  record.push_back(uint8_t(look.height >> 8));
-  PutLe32(record, look.delay);
-  PutLe32(record, look.level);
-  uint64_t bits;
-  std::memcpy(&bits, &look.steps, 8);
-  PutLe32(record, uint32_t(bits));
-  PutLe32(record, uint32_t(bits >> 32));
+  PutSpriteRecordHead(record, {.phases = look.phases,
+                               .directions = look.directions,
+                               .restPhases = look.restPhases,
+                               .width = uint16_t(look.width),
+                               .height = uint16_t(look.height),
+                               .delay = look.delay,
+                               .level = look.level,
+                               .steps = look.steps});
   int32_t sheetWidth = look.width * int32_t(look.phases);
   std::vector<uint8_t> frame(size_t(look.width) * size_t(look.height));
   // Picture k is phase k % phases of direction k / phases.
@@ -184,21 +180,22 @@ bool PicturePixels(const uint8_t* record, size_t size, int32_t& width, int32_t& 
 }
 
 bool SpriteSheet(const uint8_t* record, size_t size, SpriteLook& look, std::vector<uint8_t>& sheet) {
-  if (size < 32) return false;
-  look.phases = ReadU32(record);
-  look.directions = ReadU32(record + 4);
-  look.restPhases = ReadU32(record + 8);
-  look.width = ReadU16(record + 12);
-  look.height = ReadU16(record + 14);
-  look.delay = ReadU32(record + 16);
-  look.level = ReadU32(record + 20);
-  look.steps = ReadF64(record + 24);
+  if (size < kSpriteRecordHeadBytes) return false;
+  SpriteRecordHead head = ReadSpriteRecordHead(record);
+  look.phases = head.phases;
+  look.directions = head.directions;
+  look.restPhases = head.restPhases;
+  look.width = head.width;
+  look.height = head.height;
+  look.delay = head.delay;
+  look.level = head.level;
+  look.steps = head.steps;
   if (look.phases < 1 || look.directions < 1 || look.phases > 256 || look.directions > 256 || look.width < 1 ||
       look.height < 1 || uint64_t(look.width) * look.phases > 16384 || uint64_t(look.height) * look.directions > 16384)
     return false;
   int32_t sheetWidth = look.width * int32_t(look.phases);
   sheet.assign(size_t(sheetWidth) * size_t(look.height) * look.directions, 0);
-  const uint8_t* p = record + 32;
+  const uint8_t* p = record + kSpriteRecordHeadBytes;
   std::vector<uint8_t> frame;
   for (uint32_t d = 0; d < look.directions; ++d)
     for (uint32_t ph = 0; ph < look.phases; ++ph) {
