@@ -15,6 +15,8 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/graphics_module.h"
+#include "host/network_options.h"
+#include "net/network_module.h"
 #include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "system/files.h"
@@ -35,6 +37,7 @@ const Module kModules[] = {
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
+    {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
 };
 
 // A tick, in order: joystick timers, sound output (then music and CD),
@@ -47,6 +50,7 @@ const TickStep kTickSteps[] = {
     {"sound", SoundTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
+    {"network", NetworkTick},
     {"sprites", SpriteTick, false},
 };
 
@@ -69,6 +73,7 @@ struct ShutDownStep {
 const ShutDownStep kShutDownSteps[] = {
     {"files", CloseFiles},
     {"sound", StopAllSounds},
+    {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
