@@ -160,6 +160,12 @@ void WriteLocalDescription() {
   if (Sessions.hosting) WriteDescription(N.description);
 }
 
+// A session keeps the identifier it began with (its peers know it by
+// that); a new title counts from the next game on.
+void UpdateApplicationId() {
+  if (!Sessions.inSession && !Sessions.joining) Sessions.app = ApplicationId();
+}
+
 std::vector<NetAddress> ResolveHosts() {
   std::vector<NetAddress> out;
   for (const std::string& h : NetOptions.hosts) {
@@ -213,7 +219,7 @@ void SelectConnection(std::string_view text) {
     return;
   }
   if (found != N.connection) {
-    Sessions.app = ApplicationId();
+    UpdateApplicationId();
     if (!OpenSessionService(NetOptions.port)) return;
     Sessions.remotes = ResolveHosts();
     N.connection = found;
@@ -238,7 +244,7 @@ std::string GameNamesText() {
       N.games.push_back({Sessions.instance, N.currentGame, {}, Sessions.description, 0});
     }
     N.gameCountdown = N.games.empty() ? 2 : 9;
-    Sessions.app = ApplicationId();
+    UpdateApplicationId();
     QuerySessions();
   }
   return NameListText(N.gameNames);
@@ -249,7 +255,7 @@ void SetGame(std::string_view text) {
   if (name == N.currentGame) return;
   LeaveGame();
   if (name.empty() || N.connection < 0) return;
-  Sessions.app = ApplicationId();
+  UpdateApplicationId();
   auto it = std::find(N.gameNames.begin(), N.gameNames.end(), name);
   if (it != N.gameNames.end()) {
     const FoundSession& f = N.games[it - N.gameNames.begin()];
@@ -407,6 +413,7 @@ std::string NetworkAddress() {
 
 void NetworkTick() {
   PollSessions();
+  TakeEvents();
   for (int32_t* c : {&N.connectionCountdown, &N.gameCountdown, &N.playerCountdown, &N.addressCountdown})
     if (*c > 0) --*c;
   if (--N.descriptionCountdown <= 0) {
