@@ -348,7 +348,7 @@ void SendMessage(bool toPlayer, double player) {
     uint32_t to = 0;
     bool self = false;
     if (toPlayer) {
-      double r = std::trunc(player);
+      double r = std::nearbyint(player);
       if (r >= 0 && r < double(N.table.size()) && N.table[size_t(r)].used) {
         to = N.table[size_t(r)].id;
         self = int32_t(r) == N.ownNumber;
