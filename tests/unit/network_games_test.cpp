@@ -145,6 +145,37 @@ TEST(NetworkSessions, MessagesReadPastTheirEndAsZero) {
   EXPECT_EQ(ReceiveMessage(), -1);
 }
 
+// Two players of one number: the one with the greater identifier moves to
+// the first free number, and only its owner writes that down.
+TEST(NetworkGames, PlayerNumberConflictsGoToTheGreaterIdentifier) {
+  struct Case {
+    uint32_t otherId, otherOwner, number;
+    int32_t ownNumber, otherListed;
+  };
+  // This runtime is member 2 with player 0x20001 of number 1.
+  const Case cases[] = {
+      {0x10001, 1, 1, 0, 1},  // the host's player is older: this one moves to 0
+      {0x30001, 3, 1, 1, 0},  // a newer player moves, this one stays
+      {0x10001, 1, 5, 1, 5},  // no conflict
+      {0x10001, 1, 4000, 1, 0},  // no such number: the first free one
+  };
+  for (const Case& c : cases) {
+    StartReplay(1);
+    Sessions.members = {{1, {}, 0}, {2, {0x0100007F, 2000}, 0}, {3, {0x0100007F, 3000}, 0}};
+    Sessions.players = {{0x20001, 2, 1, "Me"}, {c.otherId, c.otherOwner, c.number, "Other"}};
+    Network.ownNumber = 1;
+    PlayerNamesText();
+    Network.playerCountdown = 0;
+    std::string names = PlayerNamesText();
+    EXPECT_EQ(Network.ownNumber, c.ownNumber) << c.otherId << " " << c.number;
+    ASSERT_GT(Network.table.size(), size_t(c.otherListed));
+    EXPECT_EQ(Network.table[c.otherListed].id, c.otherId);
+    EXPECT_EQ(FindSessionPlayer(0x20001)->data, uint32_t(c.ownNumber));
+    EXPECT_EQ(FindSessionPlayer(c.otherId)->data, c.number);  // not ours to change
+    EXPECT_EQ(names, c.otherListed < c.ownNumber ? "Other\r\nMe\r\n" : "Me\r\nOther\r\n");
+  }
+}
+
 TEST(NetworkGames, GameValuesAreClampedAndKeepTheirFlags) {
   ResetNetwork();
   const struct {
