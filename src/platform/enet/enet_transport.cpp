@@ -27,6 +27,7 @@ struct Transport {
   NetLink nextLink = 1;
   std::unordered_map<NetLink, ENetPeer*> links;
   std::deque<NetEvent> datagrams;
+  uint32_t listenerRead_ms = 0;
 };
 Transport T;
 
@@ -59,8 +60,13 @@ int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
   return 1;
 }
 
+// Queries are few: a program polling in a tight loop does not pay a
+// system call for them every time.
 void ReadListener() {
   if (T.listener == ENET_SOCKET_NULL) return;
+  uint32_t now = enet_time_get();
+  if (now - T.listenerRead_ms < 5) return;
+  T.listenerRead_ms = now;
   uint8_t buffer[kMaxDatagram];
   for (int i = 0; i < 32; ++i) {
     ENetAddress from;
