@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char folder[] = "/tmp/tobik_fuzz_run_XXXXXX";
   // Names without a drive are the current folder's.
   if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
-  options.platform.headless = true;
+  options.platform.backend = BackendChoice::Headless;
   options.platform.virtualTime = true;
   options.randomSeedGiven = true;
   options.randomSeed = 1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ using namespace tobik;
 namespace {
 
 const char kUsage[] =
-    "usage: tobik run [--headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
+    "usage: tobik run [--headless | --backend desktop|headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
     "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
     "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
     "                 [--audio-out FILE.wav]\n"
@@ -40,6 +41,7 @@ const char kUsage[] =
     "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
     "       tobik png PROGRAM icon|picture|sprite INDEX -o FILE.png\n"
     "       tobik pack PROGRAM -o NAME\n"
+    "       tobik --probe    (what this machine offers: backend, window, sound, ...)\n"
     "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
     "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
 
@@ -61,8 +63,16 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error) {
-  return PlatformReplaceFile(path, std::string_view(static_cast<const char*>(data), size), executable, error);
+bool WriteFile(const std::string& path, const void* data, size_t size, bool executable, std::string& error,
+               LinkRule links = LinkRule::Follow) {
+  return PlatformReplaceFile(path, std::string_view(static_cast<const char*>(data), size), executable, error, links);
+}
+
+// A file the run writes at its end goes into a folder that is there now,
+// so that a mistyped name fails at the start and not after the run.
+bool FolderExistsFor(const std::string& path) {
+  struct stat st;
+  return stat(DirectoryOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The program file of whatever the user named: text, executable or file.
@@ -112,8 +122,17 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   int i = 2;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     std::string a = argv[i];
-    if (a == "--headless") options.platform.headless = true;
+    if (a == "--headless") options.platform.backend = BackendChoice::Headless;
     else if (a == "--virtual-time") options.platform.virtualTime = true;
+    else if (a == "--backend" && i + 1 < argc) {
+      std::string b = argv[++i];
+      if (b == "desktop") options.platform.backend = BackendChoice::Desktop;
+      else if (b == "headless") options.platform.backend = BackendChoice::Headless;
+      else {
+        std::fprintf(stderr, "tobik: --backend wants desktop or headless, not %s\n", b.c_str());
+        return 2;
+      }
+    }
     else if (a == "--language" && i + 1 < argc) {
       options.languageGiven = true;
       options.language = argv[++i];
@@ -198,6 +217,12 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     std::fprintf(stderr, "tobik: run needs a program\n%s", kUsage);
     return 2;
   }
+  for (const ScreenshotRequest& r : options.screenshots)
+    if (!FolderExistsFor(r.path)) {
+      std::fprintf(stderr, "tobik: screenshot %s: the folder %s does not exist\n", r.path.c_str(),
+                   DirectoryOf(r.path).c_str());
+      return 2;
+    }
   if (!AudioRecordTo(options.platform.audioOut)) {
     std::fprintf(stderr, "tobik: --audio-out: %s cannot be written\n", options.platform.audioOut.c_str());
     return 2;
@@ -208,6 +233,19 @@ int CmdRun(int argc, char** argv, const std::string& self) {
   for (int k = i; k < argc; ++k) options.words.push_back(argv[k]);
   options.exePath = self;
   StartUp(options);
+}
+
+// For scripts: what a run would get here, one "name value" line each.
+int CmdProbe() {
+  PlatformOptions options;
+  std::string why;
+  if (!PlatformInit(options, why)) return Fail(why);
+  const PlatformCaps& c = PlatformCapsInUse();
+  auto yes = [](bool b) { return b ? "yes" : "no"; };
+  std::printf("backend %s\nwindow %s\nsound %s\nscreen-grab %s\ngl %s\n", c.backend, yes(c.window), yes(c.sound),
+              yes(c.screenGrab), yes(c.gl));
+  PlatformTerm();
+  return 0;
 }
 
 int CmdAsm(int argc, char** argv) {
@@ -245,7 +283,7 @@ int CmdDisasm(int argc, char** argv) {
   if (items) {
     // The compiled items, as the runtime would run them.
     StartOptions options;
-    options.platform.headless = true;
+    options.platform.backend = BackendChoice::Headless;
     options.fusion = FusionFromEnvironment();
     StartRuntime(options);
     ProgramBytes = file;
@@ -334,13 +372,23 @@ int CmdPack(int argc, char** argv, const std::string& self) {
   std::string moduleError;
   std::string moduleName = std::string(kDesktopModuleName);
   if (PlatformReadWholeFile(DirectoryOf(self) + "/" + moduleName, module, moduleError)) {
+    // A link of that name is replaced, never written through: the name is
+    // ours, where it points need not be.
     std::string target = DirectoryOf(out) + "/" + moduleName;
-    if (!WriteFile(target, module.data(), module.size(), true, error)) return Fail(error);
+    if (!WriteFile(target, module.data(), module.size(), true, error, LinkRule::Replace)) return Fail(error);
   }
   return 0;
 }
 
+// The tools end on exhausted memory with one line, as a run does with its
+// message; a run installs its own handler when it starts.
+void ToolOutOfMemory() {
+  std::fputs("tobik: out of memory\n", stderr);
+  std::_Exit(kExitNoMemory);
+}
+
 int Main(int argc, char** argv) {
+  std::set_new_handler(ToolOutOfMemory);
   std::string self = SelfPath();
   std::vector<uint8_t> packed;
   if (!self.empty() && ReadPackedProgram(self, packed)) {
@@ -360,6 +408,7 @@ int Main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   std::string cmd = argv[1];
+  if (cmd == "--probe") return CmdProbe();
   if (cmd == "run") return CmdRun(argc, argv, self);
   if (cmd == "asm") return CmdAsm(argc, argv);
   if (cmd == "disasm") return CmdDisasm(argc, argv);

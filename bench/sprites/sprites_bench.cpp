@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       "  map field = map 40 30 fill $clear\n"
       "main\n  code\n    return\n";
   StartOptions options;
-  options.platform.headless = true;
+  options.platform.backend = BackendChoice::Headless;
   options.platform.virtualTime = true;
   StartRuntime(options);
   std::string error;

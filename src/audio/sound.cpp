@@ -37,11 +37,18 @@ bool Sound::IsEmpty() const { return d_ == &emptySound; }
 Sound Sound::FromRecord(const uint8_t* record) {
   SoundData* d = NewSoundRecord();
   d->refCount = kPermanentCount;
-  d->size = int32_t(ReadU32(record));
-  d->rate = int32_t(ReadU32(record + 4));
+  d->size = int32_t(ReadU32(record));  // the reader refused sizes of 2^31 and more
   d->formatTag = ReadU16(record + 8);
-  d->channels = record[10];
-  d->bits = record[11];
+  // The fields as the WAV reader leaves them: one or two channels, PCM of
+  // 8 or 16 bits, and a rate that the conversions accept (others snap to
+  // the nearest of the three standard ones, as WAV files do).
+  uint32_t rate = ReadU32(record + 4);
+  d->rate = rate >= kLowestRate && rate <= kHighestRate ? int32_t(rate)
+            : rate < 16537                              ? 11025
+            : rate < 33076                              ? 22050
+                                                        : 44100;
+  d->channels = record[10] == 2 ? 2 : 1;
+  d->bits = d->formatTag != kFormatPcm ? record[11] : record[11] == 16 ? 16 : 8;
   d->data = const_cast<uint8_t*>(record + 12);  // never written: MakeUnique copies first
   // The program file reader checked that a compressed record holds its
   // format block.

@@ -14,6 +14,9 @@ constexpr int32_t kPermanentFloor = 1073740825;
 constexpr int32_t kFormatPcm = 1;
 constexpr int32_t kFormatMpeg = 80;       // MPEG layers 1 and 2
 constexpr int32_t kFormatMpegLayer3 = 85;
+// The rates a sound may have: those that resampling accepts.
+constexpr uint32_t kLowestRate = 100;
+constexpr uint32_t kHighestRate = 200000;
 
 struct SoundData {
   int32_t refCount;

@@ -1,45 +1,52 @@
 #include "audio/sound_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "audio/sound_formats.h"
 #include "system/files.h"
+#include "system/input_source.h"
 
 namespace tobik {
 
 namespace {
-
-// The input file's bytes from the current position to its end; the
-// position moves past them.
-std::vector<uint8_t> ReadRest() {
-  int64_t size = InputFileSize();
-  int64_t rest = size - Files.inputPos;
-  if (rest <= 0) return {};
-  if (rest > kPositionLimit - Files.inputPos) rest = kPositionLimit - Files.inputPos;
-  std::vector<uint8_t> bytes(static_cast<size_t>(rest));
-  ReadBlock(bytes.data(), int32_t(rest));
-  return bytes;
-}
 
 void MoveInput(int32_t start, uint64_t by) {
   uint64_t to = uint64_t(start) + by;
   Files.inputPos = to < uint64_t(kPositionLimit) ? int32_t(to) : kPositionLimit;
 }
 
+// Calls read(source) on the input file from its position; when it fails
+// the position stays and the error flag is set.
+template <class Reader>
+bool ReadInput(Reader&& read) {
+  int32_t start = Files.inputPos;
+  bool error = Files.fileError;
+  Files.fileError = false;
+  int64_t size = InputFileSize();
+  bool ok = !Files.fileError;
+  if (ok) {
+    InputFileSource source(start, size);
+    ok = read(static_cast<ByteSource&>(source));
+  }
+  Files.inputPos = start;
+  Files.fileError = error || !ok;
+  return ok;
+}
+
 }  // namespace
 
 Sound LoadSound() {
   int32_t start = Files.inputPos;
-  bool error = Files.fileError;
-  std::vector<uint8_t> bytes = ReadRest();
   SoundFile file;
-  if (ParseSoundFile(bytes.data(), bytes.size(), InputIsRealFile(), file) != SoundParse::Sound) {
-    Files.inputPos = start;
-    Files.fileError = true;
+  if (!ReadInput([&](ByteSource& source) {
+        return ParseSoundFile(source, InputIsRealFile(), file) == SoundParse::Sound;
+      }))
     return Sound();
-  }
-  Files.fileError = error;  // reading the rest up to the end is no error
+  // A data chunk cut off by the end of the file gives what is there, as
+  // reading past the end does.
+  if (file.cutOff) Files.fileError = true;
   MoveInput(start, file.consumed);
   return SoundOf(file);
 }
@@ -51,17 +58,19 @@ void SaveSound(const Sound& s) {
 
 Music LoadMusic() {
   int32_t start = Files.inputPos;
-  bool error = Files.fileError;
-  std::vector<uint8_t> bytes = ReadRest();
-  size_t length = MidiFileLength(bytes.data(), bytes.size());
-  if (length == 0) {
-    Files.inputPos = start;
-    Files.fileError = true;
+  uint64_t claim = 0;
+  std::vector<uint8_t> bytes;
+  if (!ReadInput([&](ByteSource& source) {
+        claim = MidiFileClaim(source);
+        if (claim == 0) return false;
+        // A last track cut off by the end of the file gives what is there.
+        bytes.resize(size_t(std::min<uint64_t>(claim, uint64_t(source.Size()))));
+        return source.ReadAt(0, bytes.data(), bytes.size());
+      }))
     return Music();
-  }
-  Files.fileError = error;
-  MoveInput(start, length);
-  return Music::New(bytes.data(), int32_t(length));
+  if (bytes.size() < claim) Files.fileError = true;
+  MoveInput(start, claim);
+  return Music::New(bytes.data(), int32_t(bytes.size()));
 }
 
 void SaveMusic(const Music& m) { WriteBlock(m.Bytes(), m.Size()); }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/sound_formats.h"
 #include "base/exit.h"
 #include "base/memory.h"
+#include "platform/sound_codecs.h"
 #include "program/program_image.h"
 
 namespace tobik {
@@ -64,15 +66,36 @@ bool DecodeMpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, lon
   return rate > 0 && (channels == 1 || channels == 2) && !pcm.empty() && r != MPG123_ERR;
 }
 
+// Every other compressed format: the sound as its WAV file, decoded by the
+// codec library. Of more than two channels the first two (front left and
+// right) are kept.
+bool DecodeOtherFormat(const Sound& s, std::vector<uint8_t>& pcm, long& rate, int& channels) {
+  std::vector<uint8_t> wav = WavFileOf(s);
+  std::vector<int16_t> samples;
+  int32_t r = 0, c = 0;
+  if (!DecodeWaveFile(wav.data(), wav.size(), size_t(INT32_MAX) / 2, samples, r, c)) return false;
+  int kept = c >= 2 ? 2 : 1;
+  size_t frames = samples.size() / size_t(c);
+  pcm.resize(frames * size_t(kept) * 2);
+  for (size_t i = 0; i < frames; ++i)
+    for (int k = 0; k < kept; ++k) PutSample16(pcm.data() + 2 * (i * size_t(kept) + size_t(k)), samples[i * size_t(c) + size_t(k)]);
+  rate = r;
+  channels = kept;
+  return frames > 0;
+}
+
 }  // namespace
 
 bool Decompress(Sound& s) {
   if (s.IsPcm()) return true;
-  if ((s.FormatTag() != kFormatMpeg && s.FormatTag() != kFormatMpegLayer3) || s.Size() <= s.DataOffset()) return false;
+  if (s.Size() <= s.DataOffset() || s.DataOffset() < 0) return false;
   std::vector<uint8_t> pcm;
   long rate;
   int channels;
-  if (!DecodeMpeg(s.Bytes() + s.DataOffset(), size_t(s.Size() - s.DataOffset()), pcm, rate, channels)) return false;
+  bool mpeg = s.FormatTag() == kFormatMpeg || s.FormatTag() == kFormatMpegLayer3;
+  if (mpeg ? !DecodeMpeg(s.Bytes() + s.DataOffset(), size_t(s.Size() - s.DataOffset()), pcm, rate, channels)
+           : !DecodeOtherFormat(s, pcm, rate, channels))
+    return false;
   // Whole frames of 16-bit samples.
   size_t frameBytes = size_t(channels) * 2;
   pcm.resize(pcm.size() / frameBytes * frameBytes);
@@ -172,7 +195,7 @@ void ChangeSpeed(Sound& s, double factor) {
 }
 
 void Resample(Sound& s, int32_t rate) {
-  if (!EnsurePcm(s) || rate == s.Rate() || rate < 100 || rate > 200000) return;
+  if (!EnsurePcm(s) || rate == s.Rate() || rate < int32_t(kLowestRate) || rate > int32_t(kHighestRate)) return;
   ChangeSpeed(s, double(s.Rate()) / rate);
   s.SetRate(rate);
 }
@@ -221,7 +244,7 @@ Sound Tone(double frequency, double duration) {
 
 double Duration(const Sound& s) {
   if (s.IsPcm()) {
-    int32_t perSecond = s.Rate() * s.FrameBytes();
+    int64_t perSecond = int64_t(s.Rate()) * s.FrameBytes();
     return perSecond > 0 ? double(s.Size()) / perSecond : 0;
   }
   // A compressed sound: its data at the average bytes per second of its

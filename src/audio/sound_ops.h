@@ -8,8 +8,9 @@
 
 namespace tobik {
 
-// A compressed sound (MPEG layers 1 to 3) as 16-bit PCM at its own rate and
-// channels; false, and the sound unchanged, when it cannot be.
+// A compressed sound (MPEG layers 1 to 3, and the wave formats the codec
+// library knows) as 16-bit PCM at its own rate and channels; false, and
+// the sound unchanged, when it cannot be.
 bool Decompress(Sound& s);
 void To8Bit(Sound& s);
 void To16Bit(Sound& s);

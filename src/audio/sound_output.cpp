@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
+#include "audio/output_stream.h"
 #include "audio/sound_mixer.h"
 #include "audio/sound_ops.h"
 #include "platform/audio_device.h"
@@ -13,28 +15,22 @@ namespace tobik {
 namespace {
 
 constexpr int kChannels = 32;
-constexpr int kBlocks = 3;
-constexpr int32_t kBlockBytes = 16384;
-constexpr int32_t kBlockFrames = kBlockBytes / kAudioFrameBytes;
+constexpr int32_t kBlockFrames = kStreamBlockFrames;
 constexpr int32_t kQuietTicks = 36;
 
-struct Block {
-  bool done = true;
-  int64_t number = -1;  // the device's count of the block
-  int16_t samples[kBlockFrames * 2];
-};
+using Block = StreamBlock;
 
 enum class Mode { Mixing, Direct };
 
+// The wave mixer: a source of the output stream, and the one that fills
+// its blocks while it plays.
 struct Output {
   bool open = false, paused = false;
   Mode mode = Mode::Mixing;
   Sound current;
-  Block blocks[kBlocks];
   Channel channels[kChannels];
   int32_t active = 0;
   int32_t quiet = 0;  // ticks of the open-failure countdown
-  int64_t queued = 0;  // blocks queued since the device opened
   // Direct mode: the decoded sound, the next frame, frames left, plays
   // left after this one, and the time where playback was positioned.
   Sound pcm;
@@ -43,31 +39,13 @@ struct Output {
   double startTime = 0;
 } out;
 
-void Refresh() {
-  int64_t done = AudioDeviceBlocksDone();
-  for (Block& b : out.blocks)
-    if (!b.done && b.number < done) b.done = true;
-}
-
-bool AllDone() {
-  Refresh();
-  for (const Block& b : out.blocks)
-    if (!b.done) return false;
-  return true;
-}
-
-void Queue(Block& b, int32_t frames) {
-  b.number = out.queued;
-  if (AudioDeviceQueue(reinterpret_cast<const uint8_t*>(b.samples), uint32_t(frames) * kAudioFrameBytes)) {
-    b.done = false;
-    ++out.queued;
-  }
-}
+std::span<Block> Blocks() { return {StreamBlocks(), size_t(kStreamBlocks)}; }
+void Refresh() { StreamRefresh(); }
+bool AllDone() { return StreamAllDone(); }
+void Queue(Block& b, int32_t frames) { StreamQueue(b, frames); }
 
 bool OpenDevice() {
-  for (Block& b : out.blocks) b.done = true;
-  out.queued = 0;
-  out.open = AudioDeviceOpen();
+  out.open = StreamOpen();
   return out.open;
 }
 
@@ -127,7 +105,7 @@ void FillDirect(Block& b) {
 
 void TickDirect() {
   Refresh();
-  for (Block& b : out.blocks) {
+  for (Block& b : Blocks()) {
     if (!b.done) continue;
     if (out.left == 0 && out.repeatsLeft > 0) {
       --out.repeatsLeft;
@@ -206,9 +184,8 @@ void StopSound(const Sound& s) {
 }
 
 void StopAllSounds() {
-  AudioDeviceReset();
-  AudioDeviceClose();
-  for (Block& b : out.blocks) b.done = true;
+  StreamReset();
+  StreamClose();
   for (Channel& c : out.channels) c = Channel();
   out.open = out.paused = false;
   out.active = 0;
@@ -231,7 +208,7 @@ void SoundTick() {
     return;
   }
   Refresh();
-  for (Block& b : out.blocks) {
+  for (Block& b : Blocks()) {
     if (!b.done) continue;
     std::memset(b.samples, 0, sizeof b.samples);
     for (Channel& c : out.channels)
@@ -240,10 +217,12 @@ void SoundTick() {
   }
 }
 
+void AudioSourcesTick() { OutputStreamTick(!out.open); }
+
 double SoundPosition() {
   if (!out.open) return 0;
   if (out.mode == Mode::Direct)
-    return double(AudioDevicePlayedBytes()) / kAudioBytesPerSecond + out.startTime;
+    return double(StreamPlayedBytes()) / kAudioBytesPerSecond + out.startTime;
   const Channel* c = ChannelOf(out.current);
   if (!c) return 0;
   const Sound& s = c->sound;
@@ -263,8 +242,9 @@ void SetSoundPosition(double t) {
     out.next = frame;
     out.left = total - frame;
     out.startTime = double(frame) / s.Rate();
-    AudioDeviceReset();
-    AudioDeviceClose();
+    // The played count starts again with the device.
+    StreamReset();
+    StreamClose();
     OpenDevice();
     return;
   }
@@ -278,7 +258,7 @@ void SetSoundPosition(double t) {
 
 void PauseSound(bool paused) {
   if (!out.open || out.paused == paused) return;
-  AudioDevicePause(paused);
+  StreamPause(paused);
   out.paused = paused;
 }
 

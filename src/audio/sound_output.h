@@ -19,5 +19,8 @@ bool SoundPlaying(const Sound& s);
 bool SoundDeviceOpen();
 // The timer tick's part: refills and queues the blocks that played.
 void SoundTick();
+// After it: the other sources of the output stream (music, CD audio) fill
+// the blocks themselves while no sound plays.
+void AudioSourcesTick();
 
 }  // namespace tobik

@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <map>
 
 namespace tobik {
 
@@ -131,6 +133,55 @@ std::string EncodeUtf8(char32_t c) {
     out += char(0x80 | (c & 63));
   }
   return out;
+}
+
+namespace {
+
+bool IsSingleByte(uint32_t codePage) { return codePage == 874 || (codePage >= 1250 && codePage <= 1258); }
+
+// The character each byte 0x80-0xFF of a single-byte code page stands for
+// in file names. A byte the code page leaves undefined stands for a
+// character of its own, as Windows gives it one: 0x80-0x9F the C1 control
+// of that number, higher ones a private-use character.
+const std::array<char32_t, 128>& NameCharacters(uint32_t codePage) {
+  static std::map<uint32_t, std::array<char32_t, 128>> tables;
+  auto it = tables.find(codePage);
+  if (it != tables.end()) return it->second;
+  std::array<char32_t, 128> table;
+  for (uint32_t b = 0x80; b < 0x100; ++b) {
+    std::string one(1, char(b)), utf8;
+    std::u32string c;
+    if (Convert("UTF-8", IconvName(codePage).c_str(), one, utf8, {})) c = DecodeUtf8(utf8);
+    table[b - 0x80] = c.size() == 1 ? c[0] : b < 0xA0 ? char32_t(b) : char32_t(0xF700 + b);
+  }
+  return tables.emplace(codePage, table).first->second;
+}
+
+}  // namespace
+
+std::string NameToUtf8(std::string_view bytes, uint32_t codePage) {
+  if (!IsSingleByte(codePage)) return ToUtf8(bytes, codePage);
+  const std::array<char32_t, 128>& table = NameCharacters(codePage);
+  std::string out;
+  for (unsigned char b : bytes) out += b < 0x80 ? std::string(1, char(b)) : EncodeUtf8(table[b - 0x80]);
+  return out;
+}
+
+void NameFromUtf8(std::string_view utf8, uint32_t codePage, std::string& out) {
+  if (!IsSingleByte(codePage)) {
+    FromUtf8Lossy(utf8, codePage, out);
+    return;
+  }
+  const std::array<char32_t, 128>& table = NameCharacters(codePage);
+  out.clear();
+  for (char32_t c : DecodeUtf8(utf8)) {
+    if (c < 0x80) {
+      out += char(c);
+      continue;
+    }
+    auto at = std::find(table.begin(), table.end(), c);
+    out += at != table.end() ? char(0x80 + (at - table.begin())) : '?';
+  }
 }
 
 }  // namespace tobik

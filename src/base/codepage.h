@@ -22,6 +22,14 @@ std::u32string DecodeUtf8(std::string_view utf8);
 // One character as UTF-8 (nothing for what is no character).
 std::string EncodeUtf8(char32_t c);
 
+// File names: as ToUtf8, but in a single-byte code page every byte stays
+// a character of its own, so two different names never name one file:
+// undefined bytes 0x80-0x9F become the C1 controls of their number (as
+// Windows maps them), higher undefined bytes private-use characters.
+std::string NameToUtf8(std::string_view bytes, uint32_t codePage);
+// The way back, characters without a place becoming '?'.
+void NameFromUtf8(std::string_view utf8, uint32_t codePage, std::string& out);
+
 // As FromUtf8, but characters without a place become '?'.
 void FromUtf8Lossy(std::string_view utf8, uint32_t codePage, std::string& out);
 

@@ -23,9 +23,25 @@ std::span<const ExitStep> exitSteps;
 volatile sig_atomic_t criticalDepth = 0;
 volatile sig_atomic_t pendingCode = -1;
 
+volatile sig_atomic_t outputLost = 0;
+
 void RunExitSteps() {
   for (const ExitStep& s : exitSteps) s.step();
 }
+
+void WriteError(const char* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  while (n > 0) {
+    ssize_t done = write(STDERR_FILENO, text, n);
+    if (done <= 0) return;
+    text += done;
+    n -= size_t(done);
+  }
+}
+
+// The program's own code, or the code of lost output in place of 0.
+int FinalCode(int code) { return outputLost && (code & 0xFF) == 0 ? kExitOutputLost : code; }
 
 }  // namespace
 
@@ -48,15 +64,25 @@ void ForcedExit(int code) {
     return;
   }
   RunExitSteps();
-  _exit(code);
+  _exit(FinalCode(code));
 }
+
+void NoteLostOutput(const char* what) {
+  WriteError("tobik: ");
+  WriteError(what);
+  WriteError(" could not be written whole\n");
+  outputLost = 1;
+}
+
+void MarkOutputLost() { outputLost = 1; }
 
 void Exit(uint32_t code) {
   RunExitSteps();
-  std::fflush(stdout);
+  // What the program printed last; a stream that failed earlier lost some.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteLostOutput("standard output");
   std::fflush(stderr);
   MemTerm();
-  std::_Exit(int(code));  // the system keeps the low 8 bits
+  std::_Exit(FinalCode(int(code)));  // the system keeps the low 8 bits
 }
 
 void OutOfMemory() {

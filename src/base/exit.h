@@ -10,6 +10,11 @@ constexpr int kExitBadProgram = 251;
 constexpr int kExitNoWindow = 252;
 constexpr int kExitNoMemory = 253;
 
+// A run whose output was not all written (a screenshot, the sound
+// recording, standard output, the program's output file at its end) ends
+// with this code when the program's own code is 0.
+constexpr int kExitOutputLost = 1;
+
 extern uint32_t ExitCode;
 
 [[noreturn]] void Exit(uint32_t code);
@@ -33,6 +38,14 @@ void SetExitSteps(std::span<const ExitStep> steps);
 // exit steps write is whole.
 void EnterExitCritical();
 void LeaveExitCritical();
+
+// Output of the run that could not be written: one line on standard error
+// ("tobik: WHAT could not be written whole"), and the exit code of a run
+// that would have ended with 0 becomes kExitOutputLost. Safe in a signal
+// handler and in an exit step.
+void NoteLostOutput(const char* what);
+// The same for a caller that said what was lost itself.
+void MarkOutputLost();
 
 // Ends the process from a signal handler with `code`: runs the exit steps
 // and leaves at once, or when the open critical stretch ends.

@@ -405,6 +405,18 @@ namespace tobik {
   X(kCodepage, 743, "codepage") \
   X(kNewMap, 746, nullptr) \
   X(kFileAlias, 751, nullptr) \
+  X(kPortOpen, 753, nullptr) \
+  X(kPortClose, 754, nullptr) \
+  X(kPortCurrent, 755, nullptr) \
+  X(kPortByte, 756, nullptr) \
+  X(kPortChar, 757, nullptr) \
+  X(kPortBaudRate, 758, nullptr) \
+  X(kPortStopBits, 759, nullptr) \
+  X(kPortDataBits, 760, nullptr) \
+  X(kPortParity, 761, nullptr) \
+  X(kPortWaiting, 762, nullptr) \
+  X(kPortCtsRts, 763, nullptr) \
+  X(kPortDsrDtr, 764, nullptr) \
   X(kMaskPicture, 765, nullptr) \
   X(kCloseRequested, 771, nullptr) \
   X(kD3dView, 789, "d3d_view") \

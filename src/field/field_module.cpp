@@ -8,6 +8,7 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/map_value.h"
+#include "platform/platform.h"
 
 namespace tobik {
 
@@ -48,6 +49,7 @@ void RegisterFieldModule() {
 
 void ResetFieldModule() {
   SetScreenshots({});
+  PlatformDestroyMainWindow();
   Field = FieldState();
   MainWindow = MainWindowState();
   ResetSprites();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/exit.h"
 #include "engine/value_kind_table.h"
 #include "field/field_render.h"
 #include "field/main_window.h"
@@ -75,10 +76,14 @@ void FieldMapChanged() {
   Map map = FieldMap();
   FieldState& f = Field;
   int32_t oldWidth = f.width, oldHeight = f.height;
+  // Two layers of more than 2^30 pixels each do not fit the 32-bit address
+  // space programs were made for: such a field ends the run as running out
+  // of memory does. Every side then fits too.
+  if (int64_t(map.Width()) * map.Height() > kMaxFieldSquares) OutOfMemory();
   f.squaresWide = map.Width();
   f.squaresHigh = map.Height();
-  f.width = int32_t(std::min<int64_t>(int64_t(f.squaresWide) * 32, INT32_MAX / 32));
-  f.height = int32_t(std::min<int64_t>(int64_t(f.squaresHigh) * 32, INT32_MAX / 32));
+  f.width = f.squaresWide * 32;
+  f.height = f.squaresHigh * 32;
   size_t pixels = size_t(f.width) * size_t(f.height);
   if (pixels > f.background.size()) {
     f.background.resize(pixels);

@@ -10,6 +10,9 @@
 
 namespace tobik {
 
+// The most squares a field may have: 2^30 pixels a layer.
+constexpr int64_t kMaxFieldSquares = int64_t(1) << 20;
+
 struct FieldState {
   int32_t squaresWide = 0, squaresHigh = 0;
   int32_t width = 0, height = 0;  // pixels: squares x 32

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/exit.h"
 #include "engine/main_loop.h"
 #include "field/field_state.h"
 #include "graphics/image_files.h"
@@ -17,7 +18,9 @@ std::vector<ScreenshotRequest> pending;
 
 void Take(const ScreenshotRequest& r) {
   std::string error;
-  if (!WriteFieldPng(r.path, error)) std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
+  if (WriteFieldPng(r.path, error)) return;
+  std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
+  MarkOutputLost();
 }
 
 }  // namespace

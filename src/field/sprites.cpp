@@ -142,7 +142,7 @@ void MoveSprite(int32_t i, double x, double y) {
     }
     steps = 1;
   }
-  s.stepsLeft = steps > 2147483647.0 ? INT32_MAX : int32_t(steps);
+  s.stepsLeft = !(steps <= 2147483647.0) ? INT32_MAX : int32_t(steps);  // NaN too
   s.stepX = dx / steps;
   s.stepY = dy / steps;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "graphics/picture.h"
 
 namespace tobik {

@@ -1,6 +1,7 @@
 #include "graphics/graphics_module.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/element_ids.h"
 #include "engine/loader.h"
@@ -73,9 +74,12 @@ void LoadSprites(const ProgramImage& image) {
     SpriteData& d = sprite.Mutable();
     d.restPhases = std::clamp(int32_t(ReadU32(r + 8)), 1, d.phases);
     int32_t width = ReadU16(r + 12), height = ReadU16(r + 14);
-    d.delay = int32_t(ReadU32(r + 16));
+    // Delay and steps within the ranges sprite files allow; a step count
+    // that is no number is the standard one.
+    d.delay = std::clamp(int32_t(ReadU32(r + 16)), 0, kMaxSpriteDelay_ms);
     d.level = int32_t(ReadU32(r + 20));
-    d.steps = ReadF64(r + 24);
+    double steps = ReadF64(r + 24);
+    d.steps = std::isnan(steps) ? kStandardSpriteSteps : std::clamp(steps, 0.0, kMaxSpriteSteps);
     const uint8_t* block = r + 32;
     for (int32_t i = 0; i < stored; ++i) {
       d.pictures[i] = Picture::FromBlock(width, height, block);

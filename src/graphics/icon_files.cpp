@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/input_source.h"
+#include "system/input_source.h"
 #include "graphics/palette.h"
 #include "program/program_image.h"
 #include "system/files.h"
@@ -13,11 +13,19 @@ namespace tobik {
 
 namespace {
 
+// Bits per pixel of an entry: 4 or 8 by its colour count, unless its
+// header says 24 or 32 (true colour, no colour table).
+uint32_t EntryBits(const IconImageEntry& e) {
+  if (e.trueColourBits) return e.trueColourBits;
+  return e.colours == 16 ? 4 : 8;
+}
+
 uint64_t ImageBytes(const IconImageEntry& e) {
-  uint64_t side = e.width, bits = e.colours == 16 ? 4 : 8;
+  uint64_t side = e.width, bits = EntryBits(e);
   uint64_t rowBytes = (side * bits / 8 + 3) / 4 * 4;
   uint64_t maskRow = (side / 8 + 3) / 4 * 4;
-  return 40 + 4 * (uint64_t(1) << bits) + rowBytes * side + maskRow * side;
+  uint64_t table = bits <= 8 ? 4 * (uint64_t(1) << bits) : 0;
+  return 40 + table + rowBytes * side + maskRow * side;
 }
 
 }  // namespace
@@ -80,25 +88,33 @@ bool ChooseIconImage(const uint8_t* bytes, size_t size, IconImageEntry& chosen, 
 
 bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e, Icon& icon) {
   int side = e.width;  // 32 or 16
-  uint32_t bits = e.colours == 16 ? 4 : 8;
-  uint32_t colours = 1u << bits;
+  uint32_t bits = EntryBits(e);
+  uint32_t colours = bits <= 8 ? 1u << bits : 0;
   uint64_t rowBytes = (uint64_t(side) * bits / 8 + 3) / 4 * 4;
   uint64_t maskRow = (uint64_t(side) / 8 + 3) / 4 * 4;
   if (ImageBytes(e) > size || ReadU32(image) < 40) return false;
   const uint8_t* table = image + 40;
   const uint8_t* pixelsIn = table + 4 * colours;
   const uint8_t* mask = pixelsIn + rowBytes * side;
-  BuildImportColourMap(table, 0, bits);
+  if (colours) BuildImportColourMap(table, 0, bits);
   Icon result = Icon::New();
   uint8_t* pixels = result.MutablePixels();
   // Rows bottom first, as the icon's own.
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
       const uint8_t* row = pixelsIn + rowBytes * y;
-      uint8_t c = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
-      uint8_t p = ImportColourMap[c];
+      uint8_t p;
+      bool seeThrough = false;  // by its alpha
+      if (bits >= 24) {
+        const uint8_t* q = row + x * (bits / 8);
+        p = ImportColourIndex(q[2], q[1], q[0]);
+        seeThrough = bits == 32 && q[3] < 128;
+      } else {
+        uint8_t c = bits == 8 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15);
+        p = ImportColourMap[c];
+      }
       if (side == 32) {
-        bool clear = mask[maskRow * y + x / 8] >> (7 - x % 8) & 1;
+        bool clear = seeThrough || (bits != 32 && (mask[maskRow * y + x / 8] >> (7 - x % 8) & 1));
         pixels[y * 32 + x] = clear ? kTransparentIndex : p;
       } else {
         for (int k = 0; k < 4; ++k) pixels[(2 * y + k / 2) * 32 + 2 * x + k % 2] = p;
@@ -116,6 +132,16 @@ bool ReadIcon(ByteSource& source, Icon& icon, int64_t& end) {
   uint64_t furthest = 0;
   if (!source.ReadAt(0, head.data(), head.size()) || !ChooseIconImage(head.data(), head.size(), e, furthest))
     return false;
+  // Icons written today hold 32-bit images (colours and alpha) under the
+  // colour count of 256-colour ones, and may hold PNG images: the image's
+  // own header tells.
+  uint8_t imageHeader[40];
+  if (!source.ReadAt(e.offset, imageHeader, 40) || std::memcmp(imageHeader, "\x89PNG", 4) == 0) return false;
+  uint16_t bits = ReadU16(imageHeader + 14);
+  if (bits == 24 || bits == 32) {
+    e.trueColourBits = bits;
+    e.size = uint32_t(ImageBytes(e));
+  }
   std::vector<uint8_t> image(e.size);
   if (!source.ReadAt(e.offset, image.data(), image.size()) || !DecodeIconImage(image.data(), image.size(), e, icon))
     return false;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "graphics/icon.h"
 
 namespace tobik {
@@ -18,6 +18,7 @@ std::vector<uint8_t> IconFileOf(const Icon& icon);
 struct IconImageEntry {
   uint8_t width, height, colours;
   uint32_t size, offset;
+  uint32_t trueColourBits = 0;  // 24 or 32 where the image's header says so
 };
 
 // From the header and directory at `bytes`: a 32 x 32 image of 256 colours,
@@ -26,7 +27,8 @@ struct IconImageEntry {
 // the end of the furthest image.
 bool ChooseIconImage(const uint8_t* bytes, size_t size, IconImageEntry& chosen, uint64_t& end);
 // The icon of the chosen image's bytes (16 x 16 doubled, the mask of a
-// 32 x 32 image made transparent); false when they do not fit `size`.
+// 32 x 32 image made transparent, or for 32-bit pixels their alpha below
+// half); false when they do not fit `size`.
 bool DecodeIconImage(const uint8_t* image, size_t size, const IconImageEntry& e, Icon& icon);
 // The icon at the start of the source; `end` becomes the end of the
 // furthest image.

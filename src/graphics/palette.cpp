@@ -107,15 +107,19 @@ void GenerateNearestColourTable(uint8_t* table) {
   }
 }
 
+uint8_t ImportColourIndex(uint8_t r, uint8_t g, uint8_t b) {
+  auto same = [&](const Rgb& c) { return r == c.r && g == c.g && b == c.b; };
+  if (same(StandardPalette[kTransparentIndex])) return kTransparentIndex;
+  if (same(StandardPalette[kShadowIndex])) return kShadowIndex;
+  return NearestIndexOf(r, g, b);
+}
+
 void BuildImportColourMap(const uint8_t* quads, uint32_t count, uint32_t bitsPerPixel) {
   uint32_t n = count ? count : (bitsPerPixel < 32 ? 1u << bitsPerPixel : 0);
   if (n == 0 || n > 256) return;
-  auto same = [](const uint8_t* q, const Rgb& c) { return q[0] == c.b && q[1] == c.g && q[2] == c.r; };
   for (uint32_t c = 0; c < n; ++c) {
     const uint8_t* q = quads + 4 * c;
-    if (same(q, StandardPalette[kTransparentIndex])) ImportColourMap[c] = kTransparentIndex;
-    else if (same(q, StandardPalette[kShadowIndex])) ImportColourMap[c] = kShadowIndex;
-    else ImportColourMap[c] = NearestIndexOf(q[2], q[1], q[0]);
+    ImportColourMap[c] = ImportColourIndex(q[2], q[1], q[0]);
   }
   for (uint32_t c = n; c < 256; ++c) ImportColourMap[c] = kBlackIndex;
 }

@@ -69,6 +69,9 @@ inline uint8_t NearestIndex(uint32_t colourNumber) {
 }
 inline uint32_t ColourNumberOf(uint8_t r, uint8_t g, uint8_t b) { return r | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
+// The index a colour of a foreign image becomes: the two special colours
+// only when equal exactly, else the nearest.
+uint8_t ImportColourIndex(uint8_t r, uint8_t g, uint8_t b);
 // Fills ImportColourMap for a foreign image of `count` colours, given as
 // blue, green, red, reserved quads (count 0: 2^bitsPerPixel). The two
 // special colours map only when equal exactly; counts above 256 change

@@ -6,7 +6,7 @@
 #include "graphics/bitmap_files.h"
 #include "graphics/jpeg_images.h"
 #include "graphics/video_frames.h"
-#include "graphics/input_source.h"
+#include "system/input_source.h"
 #include "system/files.h"
 
 namespace tobik {

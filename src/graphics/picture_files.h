@@ -3,7 +3,7 @@
 // written as 8-bit run-length-encoded bitmaps at the output position.
 #pragma once
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "graphics/picture.h"
 
 namespace tobik {

@@ -21,7 +21,7 @@ SpriteData* NewRecord(int32_t phases, int32_t directions) {
   d->restPhases = 1;
   d->delay = 55;
   d->level = 1000;
-  d->steps = 8;
+  d->steps = kStandardSpriteSteps;
   for (int64_t i = 0; i < count; ++i) new (&d->pictures[i]) Picture();
   return d;
 }

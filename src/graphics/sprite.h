@@ -7,6 +7,11 @@
 
 namespace tobik {
 
+// The ranges of a sprite's timing, as sprite files hold them.
+constexpr int32_t kMaxSpriteDelay_ms = 3600000;
+constexpr double kMaxSpriteSteps = 1000000;
+constexpr double kStandardSpriteSteps = 8;
+
 struct SpriteData {
   int32_t refCount;
   int32_t phases;      // per direction, at least 1

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/image_codec.h"
-#include "graphics/input_source.h"
+#include "system/input_source.h"
 #include "graphics/palette.h"
 #include "program/program_image.h"
 #include "system/files.h"
@@ -35,7 +35,7 @@ bool ParseHeader(const uint8_t* h, SpriteHeader& s) {
   return s.phases >= 1 && s.phases <= 2048 && s.directions >= 1 && s.directions <= 1024 && s.rest >= 1 &&
          s.rest <= 1024 && s.rest <= s.phases && s.phases - s.rest <= 1024 && s.width >= 1 && s.width <= 32768 &&
          s.height >= 1 && s.height <= 32768 &&
-         s.delay >= 0 && s.delay <= 3600000 && s.steps >= 0 && s.steps <= 1000000 && s.colours >= 10 &&
+         s.delay >= 0 && s.delay <= kMaxSpriteDelay_ms && s.steps >= 0 && s.steps <= kMaxSpriteSteps && s.colours >= 10 &&
          s.colours <= 256 && (s.compression == 0 || s.compression == 1);
 }
 

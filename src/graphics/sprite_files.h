@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "graphics/sprite.h"
 
 namespace tobik {

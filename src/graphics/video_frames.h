@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/byte_source.h"
+#include "base/byte_source.h"
 #include "graphics/picture.h"
 
 namespace tobik {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio_module.h"
+#include "audio/output_stream.h"
 #include "audio/sound_output.h"
 #include "base/exit.h"
 #include "engine/engine_module.h"
@@ -15,8 +16,9 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/graphics_module.h"
-#include "host/network_options.h"
 #include "net/network_module.h"
+#include "net/ports_module.h"
+#include "net/serial_ports.h"
 #include "platform/audio_device.h"
 #include "platform/platform.h"
 #include "system/files.h"
@@ -29,6 +31,17 @@ namespace tobik {
 
 namespace {
 
+// The recording (--audio-out) at every exit: a failed write is output lost.
+void FinishSoundRecording() {
+  if (!AudioRecordFinish()) NoteLostOutput("the sound recording (--audio-out)");
+}
+
+// The program's end: no program is left to see the file error flag, so
+// output it still buffered and cannot write is the run's lost output.
+void CloseFilesAtEnd() {
+  if (!CloseFiles()) NoteLostOutput("the program's output file");
+}
+
 // A new module is one row here (and its rows in the step tables below).
 const Module kModules[] = {
     {.name = "engine", .Register = RegisterEngineModule, .Reset = ResetEngineModule},
@@ -37,6 +50,7 @@ const Module kModules[] = {
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
+    {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
     {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
 };
 
@@ -48,6 +62,7 @@ const TickStep kTickSteps[] = {
     {"screenshots", TakeDueScreenshots},
     {"joysticks", InputTick},
     {"sound", SoundTick},
+    {"music and CD", AudioSourcesTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
     {"network", NetworkTick},
@@ -71,21 +86,27 @@ struct ShutDownStep {
   void (*step)();
 };
 const ShutDownStep kShutDownSteps[] = {
-    {"files", CloseFiles},
+    {"files", CloseFilesAtEnd},
     {"sound", StopAllSounds},
     {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
     {"timer", PlatformStopTimer},
+    {"serial ports", ClosePorts},
 };
 
 // Every exit, the forced one too: the program's output file first, then
-// the sound recording's header.
+// the sound recording's header, then the serial ports' exclusive modes.
 const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
-    {"sound recording", AudioRecordFinish},
+    {"sound recording", FinishSoundRecording},
+    {"serial ports", ReleasePortsAtExit},
 };
+
+// The sources of the output stream after the wave mixer, in the order
+// they are mixed: music, then CD audio, one row each as they arrive.
+const std::span<const AudioSource> kAudioSources = {};
 
 bool registered = false;
 
@@ -99,6 +120,7 @@ void RegisterAllModules() {
   for (const Module& m : kModules) m.Register();
   SetRunSteps(kTickSteps, kEventHandlers, kRefreshSteps);
   SetExitSteps(kExitSteps);
+  SetAudioSources(kAudioSources);
 }
 
 void ResetAllModules() {

@@ -7,16 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace tobik {
+#include "base/module_option.h"
 
-// A command-line option of `tobik run` that belongs to a module.
-struct ModuleOption {
-  const char* name;      // "--serial"
-  const char* argument;  // "COMn=DEVICE"; null for a flag
-  const char* help;      // one line for the usage
-  // False with a one-line reason when the value is not usable.
-  bool (*set)(std::string_view value, std::string& error);
-};
+namespace tobik {
 
 struct Module {
   const char* name;

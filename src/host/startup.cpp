@@ -70,7 +70,10 @@ void StartRuntime(const StartOptions& options) {
   SetSystemCodePage(LocaleCodePage());
   Language.startupRow = ChooseStartupRow(ConfiguredLanguage(options), LocaleLanguageId());
   SelectLanguage(Language.startupRow);
-  if (!PlatformInit(options.platform)) Exit(kExitNoWindow);
+  if (std::string why; !PlatformInit(options.platform, why)) {
+    std::fprintf(stderr, "tobik: %s\n", why.c_str());
+    Exit(kExitNoWindow);
+  }
   if (!MemInit()) OutOfMemory();
   std::set_new_handler(OutOfMemoryInLibrary);
   PlatformSetForcedEnd(ForcedExit);

@@ -50,4 +50,15 @@ bool SetNetPortOption(std::string_view value, std::string& error) {
   return true;
 }
 
+const ModuleOption kNetworkOptions[2] = {
+    {.name = "--net-host",
+     .argument = "HOST[:PORT]",
+     .help = "ask this host for network games too (across networks)",
+     .set = SetNetHostOption},
+    {.name = "--net-port",
+     .argument = "N",
+     .help = "the port where runtimes find each other's network games",
+     .set = SetNetPortOption},
+};
+
 }  // namespace tobik

@@ -1,9 +1,13 @@
-// Network games: their elements and the session service.
+// Network games: their elements, the session service and its options.
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "base/module_option.h"
+
 namespace tobik {
+
+extern const ModuleOption kNetworkOptions[2];
 
 void RegisterNetworkModule();
 void ResetNetworkModule();

@@ -29,7 +29,9 @@ void AudioDeviceReset();
 // Records every block queued into a WAV file (empty: none); false when
 // the file cannot be made.
 bool AudioRecordTo(const std::string& path);
-// Completes the recording's header; safe in exit steps.
-void AudioRecordFinish();
+// Completes the recording's header; safe in exit steps. False when some of
+// the recording could not be written (a full disk): the file then holds
+// what came before, as a valid WAV file.
+bool AudioRecordFinish();
 
 }  // namespace tobik

@@ -10,13 +10,21 @@
 
 namespace tobik {
 
+// What a backend is told at its start: plain fields only, since the
+// desktop backend is a module of its own.
+struct BackendOptions {
+  int32_t screenWidth = 0, screenHeight = 0;  // the headless screen
+  bool smooth = false;                        // scale the field smoothly
+};
+
+// Built with named fields: two entries of one type cannot change places.
 struct PlatformBackend {
   const char* name;
-  bool (*init)(const PlatformOptions& options);
+  bool (*init)(const BackendOptions& options);
   void (*term)();
   bool (*createMainWindow)();
   void (*destroyMainWindow)();
-  void (*showFatalMessage)(const std::string& caption, const std::string& text);
+  void (*showFatalMessage)(const char* caption, const char* text);  // UTF-8
   void (*setConsoleMode)(bool on);
   // Waits until the monotonic clock reads `when_ms` or an event of the
   // backend arrives (a signal cuts it short too).
@@ -55,8 +63,9 @@ const uint32_t* PaletteColours();
 void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight);
 
 const PlatformBackend* HeadlessBackend();
-// The desktop backend when it is built and a display answers; else null.
-const PlatformBackend* DesktopBackend();
+// The desktop backend when it is built, a display answers and its module
+// loads; else null with the reason.
+const PlatformBackend* DesktopBackend(std::string& why);
 
 // The monotonic clock in milliseconds (real time).
 int64_t MonotonicNow_ms();

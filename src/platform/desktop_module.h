@@ -1,6 +1,7 @@
 // The desktop backend lives in a module of its own (Qt and what it brings
-// are loaded only when a window can be shown). The module reaches the
-// runtime through this table, handed over when it is loaded.
+// are loaded only when a window can be shown). The two sides meet in two
+// plain tables of named fields, each with its version and size: a module
+// of another build is refused instead of called.
 #pragma once
 #include <cstdint>
 
@@ -9,23 +10,46 @@
 
 namespace tobik {
 
+// Raised whenever a field of either table changes meaning or place.
+constexpr uint32_t kDesktopInterfaceVersion = 2;
+
+extern "C" {
+
+// What the runtime lends the module.
 struct DesktopHost {
-  PlatformWindowState& (*sharedWindow)();
+  uint32_t version;  // kDesktopInterfaceVersion
+  uint32_t size;     // sizeof(DesktopHost)
+  PlatformWindowState* (*windowState)();
+  // Back to a window that does not exist; the runtime owns the state's texts.
+  void (*resetWindowState)();
   const uint32_t* (*paletteColours)();
-  void (*snapClientSize)(int32_t& clientWidth, int32_t& clientHeight);
+  void (*snapClientSize)(int32_t* clientWidth, int32_t* clientHeight);
   int64_t (*monotonicNow_ms)();
-  const PlatformImage* (*platformImageOf)(int32_t handle);
-  void (*postEvent)(const PlatformEvent& event);
+  const PlatformImage* (*imageOf)(int32_t handle);
+  void (*postEvent)(const PlatformEvent* event);
 };
 
-// The module's entry, looked up by this name: takes the host table and
-// gives the backend.
-using DesktopEntry = const PlatformBackend* (*)(const DesktopHost* host);
+// What the module gives back.
+struct DesktopModule {
+  uint32_t version;  // kDesktopInterfaceVersion
+  uint32_t size;     // sizeof(DesktopModule)
+  const PlatformBackend* backend;
+};
+
+// The module's entry, looked up by this name. Null when the host table is
+// not of the module's version and size.
+typedef const DesktopModule* (*DesktopEntry)(const DesktopHost* host);
+
+}  // extern "C"
+
 constexpr const char kDesktopEntryName[] = "TobikDesktopEntry";
 constexpr const char kDesktopModuleName[] = "libtobik-desktop.so";
 
-// The backend itself, where the desktop sources are linked in directly
-// (the tests) rather than loaded.
-const PlatformBackend* DesktopBackendOfQt();
+// Inside the desktop sources: checks the host table and keeps it. Linked
+// into the module, and into the tests directly.
+const DesktopModule* DesktopStart(const DesktopHost* host);
+// The host table the desktop sources call through.
+const DesktopHost& Host();
+inline PlatformWindowState& HostWindow() { return *Host().windowState(); }
 
 }  // namespace tobik

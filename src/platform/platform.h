@@ -11,8 +11,14 @@
 
 namespace tobik {
 
+enum class BackendChoice : uint8_t {
+  Automatic,  // the desktop when a display answers and its module loads
+  Desktop,    // the desktop or nothing (PlatformInit fails with the reason)
+  Headless,   // no window, even when a display is there
+};
+
 struct PlatformOptions {
-  bool headless = false;     // no window, even when a display is there
+  BackendChoice backend = BackendChoice::Automatic;
   bool virtualTime = false;  // waits take the next tick at once
   // The headless backend's screen.
   int32_t screenWidth = 1024, screenHeight = 768;
@@ -28,8 +34,20 @@ struct PlatformOptions {
 // clock by this much, so that loops which never wait still see ticks.
 constexpr int32_t kVirtualPeek_ms = 1;
 
-bool PlatformInit(const PlatformOptions& options);
+// What the platform chose at its start; the services read this, never
+// what was asked for.
+struct PlatformCaps {
+  const char* backend = "headless";  // "desktop" or "headless"
+  bool window = false;      // windows are shown on a display
+  bool sound = false;       // sounds reach a sound device, not only the silent one
+  bool screenGrab = false;  // the real screen can be read back
+  bool gl = false;          // GL contexts can be made
+};
+
+// False when it cannot start; `why` then says why in one line.
+bool PlatformInit(const PlatformOptions& options, std::string& why);
 const PlatformOptions& PlatformOptionsInUse();
+const PlatformCaps& PlatformCapsInUse();
 void PlatformTerm();
 
 // False when no main window can be made (the runtime then exits with 252).

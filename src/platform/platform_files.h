@@ -27,14 +27,21 @@ bool PlatformPathExists(const std::string& path);
 bool PlatformMakeDirectory(const std::string& path);
 // The names in a directory (without "." and ".."); false when it cannot be read.
 bool PlatformListDirectory(const std::string& path, std::vector<std::string>& names);
-// The whole file; false with "cannot open PATH: reason" or "cannot read ...".
-bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The whole file, of at most `limit` bytes (the largest program file by
+// default); false with "cannot open PATH: reason" or "cannot read ..." (a
+// folder, a longer file or endless input).
+constexpr uint64_t kReadLimitProgram = 0xFFFFFFFFu;
+bool PlatformReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                           uint64_t limit = kReadLimitProgram);
 // Makes `bytes` the content of what `path` names. A regular file (or none)
 // is replaced whole by a new file written beside it, keeping the old
-// file's mode (else 0666, or 0777 with `executable`, less the umask);
-// symbolic links are followed; anything else (a FIFO, a device) is written
-// in place. False with the reason on failure, which leaves an old file as it
-// was.
-bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error);
+// file's mode (else 0666, or 0777 with `executable`, less the umask; an
+// `executable` one gains the execute bits the umask allows); symbolic
+// links are followed, or with `LinkRule::Replace` the link itself is
+// replaced; anything else (a FIFO, a device) is written in place. False
+// with the reason on failure, which leaves an old file as it was.
+enum class LinkRule { Follow, Replace };
+bool PlatformReplaceFile(const std::string& path, std::string_view bytes, bool executable, std::string& error,
+                         LinkRule links = LinkRule::Follow);
 
 }  // namespace tobik

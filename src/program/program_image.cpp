@@ -52,6 +52,14 @@ class SectionReader {
     pos_ += 4;
     return true;
   }
+  // A byte count or a side: values keep their sizes in signed 32 bits, so
+  // 2^31 and more cannot be held.
+  bool Size(uint32_t& v, const char* what) {
+    if (!U32(v, what)) return false;
+    if (v <= uint32_t(INT32_MAX)) return true;
+    pos_ -= 4;
+    return Fail("a size of 2^31 or more");
+  }
   bool Skip(uint64_t bytes, const char* what) {
     if (!Need(bytes, what)) return false;
     pos_ += bytes;
@@ -124,7 +132,7 @@ bool ReadTexts(ProgramImage& image, ProgramError& error) {
       r.SetRecord(k);
       block.records[k] = uint32_t(r.pos());
       uint32_t length;
-      if (!r.U32(length, "text length is cut off") ||
+      if (!r.Size(length, "text length is cut off") ||
           !r.Skip(length, "text runs past the end of the section"))
         return false;
     }
@@ -153,14 +161,14 @@ bool ReadRecords(ProgramImage& image, int s, uint32_t minBytes, ProgramError& er
 bool ReadCounted(ProgramImage& image, int s, ProgramError& error) {
   return ReadRecords(image, s, 4, error, [](SectionReader& r) {
     uint32_t n;
-    return r.U32(n, "record byte count is cut off") && r.Skip(n, "record runs past the end of the section");
+    return r.Size(n, "record byte count is cut off") && r.Skip(n, "record runs past the end of the section");
   });
 }
 
 bool ReadMaps(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecMap, 8, error, [](SectionReader& r) {
     uint32_t w, h;
-    return r.U32(w, "map size is cut off") && r.U32(h, "map size is cut off") &&
+    return r.Size(w, "map size is cut off") && r.Size(h, "map size is cut off") &&
            r.Skip(SizeOf(w, h, 8), "map squares run past the end of the section");
   });
 }
@@ -168,8 +176,8 @@ bool ReadMaps(ProgramImage& image, ProgramError& error) {
 bool ReadPictures(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecBackgrnd, 12, error, [](SectionReader& r) {
     uint32_t w, h, n;
-    if (!r.U32(w, "picture header is cut off") || !r.U32(h, "picture header is cut off") ||
-        !r.U32(n, "picture header is cut off"))
+    if (!r.Size(w, "picture header is cut off") || !r.Size(h, "picture header is cut off") ||
+        !r.Size(n, "picture header is cut off"))
       return false;
     // No picture is made larger; a size of 0 stands for the empty picture.
     if (w > kMaxStoredPictureSide || h > kMaxStoredPictureSide) return r.Fail("picture larger than 32768 pixels a side");
@@ -181,12 +189,17 @@ bool ReadSprites(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecSprite, 32, error, [&image](SectionReader& r) {
     if (!r.Need(32, "sprite header is cut off")) return false;
     const uint8_t* p = image.At(uint32_t(r.pos()));
-    uint64_t pictures = SizeOf(ReadU32(p), ReadU32(p + 4));
-    r.Skip(32, "");
+    uint32_t phases, directions;
+    if (!r.Size(phases, "") || !r.Size(directions, "")) return false;
+    // Sprite pictures are pictures: no side above theirs.
+    if (ReadU16(p + 12) > kMaxStoredPictureSide || ReadU16(p + 14) > kMaxStoredPictureSide)
+      return r.Fail("sprite picture larger than 32768 pixels a side");
+    uint64_t pictures = SizeOf(phases, directions);
+    r.Skip(24, "");
     if (!r.Need(SizeOf(pictures, 4), "sprite pictures run past the end of the section")) return false;
     for (uint64_t k = 0; k < pictures; ++k) {
       uint32_t n;
-      if (!r.U32(n, "sprite picture byte count is cut off") ||
+      if (!r.Size(n, "sprite picture byte count is cut off") ||
           !r.Skip(n, "sprite picture runs past the end of the section"))
         return false;
     }
@@ -198,9 +211,10 @@ bool ReadSounds(ProgramImage& image, ProgramError& error) {
   return ReadRecords(image, kSecSound, 12, error, [&image](SectionReader& r) {
     if (!r.Need(12, "sound header is cut off")) return false;
     const uint8_t* p = image.At(uint32_t(r.pos()));
-    uint32_t n = ReadU32(p);
+    uint32_t n;
+    if (!r.Size(n, "")) return false;
     uint16_t tag = ReadU16(p + 8);
-    r.Skip(12, "");
+    r.Skip(8, "");
     if (!r.Need(n, "sound data run past the end of the section")) return false;
     if (tag != 1) {
       if (n < 18) return r.Fail("compressed sound lacks its 18-byte format header");

@@ -22,7 +22,7 @@ Text CurrentDirectoryName() {
   }
   std::string name = WindowsNameOf(cwd);
   std::string bytes;
-  FromUtf8Lossy(name.empty() ? cwd : name, Language.currentCodePage, bytes);
+  NameFromUtf8(name.empty() ? cwd : name, Language.currentCodePage, bytes);
   return Text(bytes);
 }
 

@@ -145,10 +145,76 @@ std::string ResolveUtf8(const std::string& utf8Name) {
 
 }  // namespace
 
+namespace {
+
+bool IsDeviceName(std::string_view part) {
+  // The device is meant whatever the extension and trailing spaces.
+  std::string base(part.substr(0, part.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = char(std::toupper(uint8_t(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+// What Windows refuses in a name: control characters, the characters that
+// mean something to it, a colon but after a drive letter, device names.
+bool WindowsAllows(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = uint8_t(name[i]);
+    if (c < 0x20 || std::string_view("\"*?<>|").find(char(c)) != std::string_view::npos) return false;
+    if (c == ':' && !(i == 1 && std::isalpha(uint8_t(name[0])))) return false;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (start == 0 && part.size() >= 2 && part[1] == ':') part.remove_prefix(2);
+    if (IsDeviceName(part)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// Windows drops one period that ends a folder's name, and every period and
+// space that ends the last name ("DATA." is "DATA"); "." and ".." stay.
+// False when nothing of the last name is left.
+bool TrimAsWindows(std::string& name) {
+  std::string out;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    bool last = end == std::string::npos;
+    if (last) end = name.size();
+    std::string part = name.substr(start, end - start);
+    bool dots = part.find_first_not_of('.') == std::string::npos;
+    if (!(dots && part.size() <= 2)) {
+      if (last) {
+        size_t keep = part.find_last_not_of(". ");
+        bool had = !part.empty();
+        part.erase(keep == std::string::npos ? 0 : keep + 1);
+        if (had && part.empty()) return false;
+      } else if (!part.empty() && part.back() == '.') {
+        part.pop_back();
+      }
+    }
+    out += part;
+    if (!last) out += name[end];
+    start = end + 1;
+  }
+  name = out;
+  return true;
+}
+
+}  // namespace
+
 std::string ResolveFileName(const Text& name) {
   // A zero byte would end the path early, naming another file.
   if (name.View().find('\0') != std::string_view::npos) return "";
-  return ResolveUtf8(ToUtf8(name.View(), Language.currentCodePage));
+  std::string utf8 = NameToUtf8(name.View(), Language.currentCodePage);
+  if (!WindowsAllows(utf8) || !TrimAsWindows(utf8)) return "";
+  return ResolveUtf8(utf8);
 }
 
 namespace {

@@ -117,7 +117,7 @@ bool ListFiles(const Text& masks, Text& list) {
     }
     for (const std::string& n : found.names) {
       std::string bytes;
-      FromUtf8Lossy(n, Language.currentCodePage, bytes);
+      NameFromUtf8(n, Language.currentCodePage, bytes);
       out += bytes + "\r\n";
     }
   }
@@ -149,7 +149,7 @@ bool MoveInputToOutput() {
     SplitFolder(Files.outputName.View(), folder, last);
     std::string base = folder.empty() ? "" : ResolveFileName(Text(folder));
     if (!base.empty() && base.back() != '/') base += '/';
-    to = base + ToUtf8(last, Language.currentCodePage);
+    to = base + NameToUtf8(last, Language.currentCodePage);
     if (to == from) return false;
   }
   return PlatformMoveFile(from, to);

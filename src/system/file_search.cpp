@@ -62,7 +62,7 @@ bool FindFiles(const Text& mask, FoundFiles& found) {
   SplitFolder(mask.View(), folder, last);
   found.folder = folder.empty() ? "." : ResolveFileName(Text(folder));
   if (found.folder.empty()) return false;
-  std::string lastUtf8 = ToUtf8(last, Language.currentCodePage);
+  std::string lastUtf8 = NameToUtf8(last, Language.currentCodePage);
   if (lastUtf8.empty()) return PlatformCanList(found.folder);
   if (!HasWildcards(lastUtf8)) {
     // The name as the mapping finds it, matched without regard to case.

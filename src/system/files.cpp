@@ -74,26 +74,30 @@ bool InWindow(int64_t pos) {
 
 }  // namespace
 
-void FlushOutput() {
+bool FlushOutput() {
   OutputChange change;
-  if (output.handle == kNoFile || output.bufferCount == 0) return;
-  if (!PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset)) Files.fileError = true;
+  if (output.handle == kNoFile || output.bufferCount == 0) return true;
+  bool written = PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset);
+  if (!written) Files.fileError = true;
   output.bufferCount = 0;
+  return written;
 }
 
-void CloseFiles() {
+bool CloseFiles() {
   OutputChange change;
+  bool written = true;
   if (input.handle != kNoFile) {
     PlatformCloseFile(input.handle);
     input.handle = kNoFile;
   }
   input.bufferCount = 0;
   if (output.handle != kNoFile) {
-    FlushOutput();
+    written = FlushOutput();
     PlatformCloseFile(output.handle);
     output.handle = kNoFile;
   }
   Files.closeCountdown = 0;
+  return written;
 }
 
 void FilesTick() {
@@ -243,8 +247,9 @@ int64_t InputFileSize() {
 }
 
 void CloseFilesAtExit() {
-  if (output.handle != kNoFile && output.bufferCount > 0)
-    PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset);
+  if (output.handle != kNoFile && output.bufferCount > 0 &&
+      !PlatformWriteAt(output.handle, output.buffer, output.bufferCount, output.bufferOffset))
+    NoteLostOutput("the program's output file");
   if (output.handle != kNoFile) PlatformCloseFile(output.handle);
   if (input.handle != kNoFile) PlatformCloseFile(input.handle);
   output.handle = input.handle = kNoFile;

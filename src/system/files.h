@@ -41,11 +41,15 @@ void WriteUnit(uint16_t u);
 void WriteWord(uint32_t w);
 void WriteBlock(const void* buffer, int32_t count);
 
-void CloseFiles();
+// Both files closed, the output's buffer written first; false when that
+// write failed (the file error flag is set too).
+bool CloseFiles();
 // For every way the process ends, also from a signal handler: writes what
-// the output buffer holds and closes both files, without allocating.
+// the output buffer holds and closes both files, without allocating; a
+// failed write is the run's lost output.
 void CloseFilesAtExit();
-void FlushOutput();
+// False when the write failed (and the file error flag is set).
+bool FlushOutput();
 bool InputIsRealFile();
 // Size of the input file (0 and FileError on failure); output flushed first.
 int64_t InputFileSize();

@@ -321,6 +321,7 @@ class Parser {
         SoundFile sound;
         if (ParseSoundFile(bytes.data(), bytes.size(), true, sound) != SoundParse::Sound)
           return Fail(l, l.tokens[k + 1], name + ": neither a WAV file nor an MPEG audio stream");
+        if (sound.cutOff) return Fail(l, l.tokens[k + 1], name + ": the WAV file's data are cut off");
         node.media = SoundRecord(sound.rate, sound.formatTag, sound.channels, sound.bits, sound.block);
       }
       k += 2;

@@ -30,8 +30,10 @@ int32_t CursorAt(int32_t clientX, int32_t clientY) {
 
 TEST(CursorRegions, NewerRegionsWinAndCoveredOnesGo) {
   PlatformOptions options;
-  options.headless = options.virtualTime = true;
-  ASSERT_TRUE(PlatformInit(options));
+  options.backend = BackendChoice::Headless;
+  options.virtualTime = true;
+  std::string why;
+  ASSERT_TRUE(PlatformInit(options, why)) << why;
   ResetInput();
   // A 15 x 10 field at scale 2, 10 pixels in from the client's edges.
   Field = FieldState();

@@ -16,6 +16,7 @@
 #include "field/input.h"
 #include "field/main_window.h"
 #include "host/startup.h"
+#include "platform/desktop_module.h"
 #include "platform/window.h"
 #include "test_support.h"
 
@@ -26,6 +27,25 @@ QMainWindow* TheWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* m = qobject_cast<QMainWindow*>(w)) return m;
   return nullptr;
+}
+
+// The module refuses a host table of another build instead of calling
+// through it.
+TEST(DesktopBoundary, HostTablesOfAnotherVersionOrSizeAreRefused) {
+  EXPECT_EQ(DesktopStart(nullptr), nullptr);
+  DesktopHost host{};
+  host.version = kDesktopInterfaceVersion + 1;
+  host.size = sizeof(DesktopHost);
+  EXPECT_EQ(DesktopStart(&host), nullptr);
+  host.version = kDesktopInterfaceVersion;
+  host.size = sizeof(DesktopHost) - sizeof(void*);
+  EXPECT_EQ(DesktopStart(&host), nullptr);
+  host.size = sizeof(DesktopHost);
+  const DesktopModule* module = DesktopStart(&host);
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->version, kDesktopInterfaceVersion);
+  EXPECT_EQ(module->size, sizeof(DesktopModule));
+  EXPECT_STREQ(module->backend->name, "desktop");
 }
 
 void Settle() {

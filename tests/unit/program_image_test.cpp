@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "program/program_image.h"
@@ -98,6 +100,57 @@ TEST(ProgramImage, RejectsMalformedFiles) {
     EXPECT_FALSE(OpenProgramImage(f.data(), f.size(), image, error)) << c.what;
     EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
     EXPECT_NE(error.message.find("byte offset"), std::string::npos) << c.what << ": " << error.message;
+  }
+}
+
+// A record whose byte count is 2^31 or more, its bytes all there: values
+// count their sizes in signed 32 bits, so the reader refuses it. The file
+// lies in memory that is reserved, not touched (only its ends are written).
+TEST(ProgramImage, RefusesRecordsOf2GBOrMore) {
+  struct Case {
+    const char* what;
+    int section;                  // kSecPicture ... kSecMusic
+    std::vector<uint8_t> header;  // the record up to its bytes
+    size_t countAt;               // where in it the byte count lies
+  };
+  std::vector<uint8_t> sprite(36, 0);
+  sprite[0] = sprite[4] = sprite[8] = 1;  // 1 phase, 1 direction, 1 rest phase
+  sprite[12] = sprite[14] = 1;            // 1 x 1 pixels
+  const Case cases[] = {
+      {"icon", kSecPicture, {0, 0, 0, 0}, 0},
+      {"picture", kSecBackgrnd, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, 8},
+      {"sprite picture", kSecSprite, sprite, 32},
+      {"sound", kSecSound, {0, 0, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 1, 8}, 0},
+      {"music", kSecMusic, {0, 0, 0, 0}, 0},
+  };
+  for (uint64_t count : {uint64_t(1) << 31, uint64_t(0xFFFFF000)}) {
+    for (const Case& c : cases) {
+      ProgramWriter w;
+      w.media[c.section - kSecPicture].push_back(c.header);
+      std::vector<uint8_t> small = w.Write();
+      // The file again with `count` zero bytes after the record's header.
+      size_t split = SectionOffset(small, c.section) + c.header.size();
+      size_t size = small.size() + size_t(count);
+      void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      ASSERT_NE(memory, MAP_FAILED);
+      auto* f = static_cast<uint8_t*>(memory);
+      std::memcpy(f, small.data(), split);
+      std::memcpy(f + split + count, small.data() + split, small.size() - split);
+      uint32_t sectionSize = ReadU32(f + 16 + 32 * c.section) + uint32_t(count);
+      for (int i = 0; i < 4; ++i) {
+        f[16 + 32 * c.section + i] = uint8_t(sectionSize >> (8 * i));
+        f[split - c.header.size() + c.countAt + i] = uint8_t(count >> (8 * i));
+      }
+      ProgramImage image;
+      ProgramError error;
+      bool opened = OpenProgramImage(f, size, image, error);
+      munmap(memory, size);
+      EXPECT_FALSE(opened) << c.what << " of " << count << " bytes";
+      EXPECT_NE(error.message.find("2^31"), std::string::npos) << c.what << ": " << error.message;
+      EXPECT_NE(error.message.find(std::string("section ") + kSectionNames[c.section] + ", record 0"),
+                std::string::npos)
+          << c.what << ": " << error.message;
+    }
   }
 }
 

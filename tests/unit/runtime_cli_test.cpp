@@ -228,5 +228,35 @@ TEST(RuntimeCli, ToolsWriteToWhatIsThere) {
   RunCommand("rm -rf '" + dir + "'", ignored);
 }
 
+// The backend is what the user asked for or a clear failure, and --probe
+// tells scripts what a run would get.
+TEST(RuntimeCli, BackendChoiceAndProbe) {
+  std::string path = TempPath("backend.tobs");
+  std::string text = kHello;
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  const std::string bin = TOBIK_BINARY;
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  std::string out;
+  EXPECT_EQ(RunCommand(noDisplay + bin + " run --backend desktop '" + path + "' 2>&1", out), 252);
+  EXPECT_NE(out.find("the desktop backend cannot be used: no display answers"), std::string::npos) << out;
+  EXPECT_EQ(out.find("hi"), std::string::npos) << out;
+  EXPECT_EQ(RunCommand(noDisplay + bin + " run --backend headless '" + path + "' 2>&1", out), 7);
+  EXPECT_EQ(RunCommand(bin + " run --backend window '" + path + "' 2>&1", out), 2);
+  EXPECT_NE(out.find("--backend wants desktop or headless"), std::string::npos) << out;
+  // Without a display the run is headless, and so is its sound.
+  EXPECT_EQ(RunCommand(noDisplay + "-u SDL_AUDIODRIVER " + bin + " --probe", out), 0);
+  EXPECT_EQ(out, "backend headless\nwindow no\nsound no\nscreen-grab no\ngl no\n");
+#ifdef TOBIK_HAS_DESKTOP
+  EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + bin + " run --backend desktop --virtual-time '" + path +
+                           "' 2>&1",
+                       out),
+            7)
+      << out;
+  EXPECT_EQ(RunCommand("QT_QPA_PLATFORM=offscreen " + bin + " --probe", out), 0);
+  EXPECT_EQ(out.substr(0, 27), "backend desktop\nwindow yes\n");
+#endif
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace tobik

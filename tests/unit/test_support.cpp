@@ -8,6 +8,7 @@
 
 #include "base/memory.h"
 #include "engine/item_listing.h"
+#include "host/modules.h"
 
 namespace tobik::test {
 
@@ -90,3 +91,28 @@ class MemoryEnvironment : public ::testing::Environment {
 ::testing::Environment* const memoryEnvironment = ::testing::AddGlobalTestEnvironment(new MemoryEnvironment);
 
 }  // namespace
+
+namespace tobik::test {
+
+void ModuleTest::SetUp() {
+  static bool started = false;
+  if (!started) {
+    StartOptions options;
+    options.platform.backend = BackendChoice::Headless;
+    options.platform.virtualTime = true;
+    StartRuntime(options);
+    started = true;
+  }
+  ResetAllModules();
+}
+
+void ModuleTest::TearDown() { ResetAllModules(); }
+
+void ModuleTest::RunProgramText(const std::string& text) {
+  ProgramBytes = Assemble(text);
+  std::string error;
+  ASSERT_TRUE(PrepareProgram(error)) << error;
+  RunPreparedProgram(StartOptions());
+}
+
+}  // namespace tobik::test

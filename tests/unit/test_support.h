@@ -1,5 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -23,5 +25,21 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // comes and the last word is full; a byte goes behind the word that holds
 // the bit before it.
 std::vector<uint8_t> ControlWordStream(const std::string& tokens);
+
+}  // namespace tobik::test
+
+namespace tobik::test {
+
+// Tests that run programs in this process: the runtime starts once
+// (headless, virtual time) and every module is back to its start before
+// and after each test, so no test sees what another left.
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Assembles, prepares and runs a program to its end, as `tobik run`
+  // does short of exiting.
+  void RunProgramText(const std::string& text);
+};
 
 }  // namespace tobik::test

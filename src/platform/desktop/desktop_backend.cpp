@@ -47,7 +47,7 @@ void QtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) 
 
 // Only called when a display answers (asked before Qt starts: Qt ends the
 // process when its platform plugin cannot connect).
-bool Init(const PlatformOptions& o) {
+bool Init(const BackendOptions& o) {
   qInstallMessageHandler(QtMessages);
   app = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
@@ -58,32 +58,32 @@ bool Init(const PlatformOptions& o) {
 void Term() {
   delete window;
   window = nullptr;
-  SharedWindow() = PlatformWindowState();
+  Host().resetWindowState();
   app.reset();
 }
 
 bool CreateMainWindow() {
   window = new DesktopWindow();
   window->Field()->SetSmooth(smooth);
-  SharedWindow().created = true;
+  HostWindow().created = true;
   return true;
 }
 
 void DestroyMainWindow() {
   delete window;
   window = nullptr;
-  SharedWindow() = PlatformWindowState();
+  Host().resetWindowState();
 }
 
-void ShowFatalMessage(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  if (app) QMessageBox::critical(window, QString::fromUtf8(caption.c_str()), QString::fromUtf8(text.c_str()));
+void ShowFatalMessage(const char* caption, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (app) QMessageBox::critical(window, QString::fromUtf8(caption), QString::fromUtf8(text));
 }
 
 void SetConsoleMode(bool on) {
   if (!window) return;
   if (on) window->hide();
-  else if (SharedWindow().visible) window->show();
+  else if (HostWindow().visible) window->show();
 }
 
 void Poll() {
@@ -95,7 +95,7 @@ void WaitUntil(int64_t when_ms) {
   QTimer deadline;
   deadline.setSingleShot(true);
   while (!woken) {
-    int64_t left = when_ms - MonotonicNow_ms();
+    int64_t left = when_ms - Host().monotonicNow_ms();
     if (left <= 0) return;
     deadline.start(int(left));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
@@ -125,7 +125,7 @@ PlatformFrame Frame() {
 int32_t StatusBarHeight() { return window ? window->statusBar()->sizeHint().height() : 0; }
 
 QCursor CursorOf(int32_t handle) {
-  const PlatformImage* image = PlatformImageOf(handle);
+  const PlatformImage* image = Host().imageOf(handle);
   if (!image || image->kind != PlatformImageKind::Cursor) return QCursor(Qt::ArrowCursor);
   // Windows' AND and XOR planes as Qt's bitmap and mask: the mask is where
   // the screen does not show through, the bitmap black or inverted.
@@ -141,7 +141,7 @@ QCursor CursorOf(int32_t handle) {
 }
 
 QIcon IconOf(int32_t handle) {
-  const PlatformImage* image = PlatformImageOf(handle);
+  const PlatformImage* image = Host().imageOf(handle);
   if (!image || image->kind != PlatformImageKind::WindowIcon) return QIcon();
   QImage q(reinterpret_cast<const uchar*>(image->argb.data()), image->width, image->height, QImage::Format_ARGB32);
   return QIcon(QPixmap::fromImage(q.copy()));
@@ -149,7 +149,7 @@ QIcon IconOf(int32_t handle) {
 
 void ApplyWindow(uint32_t changes) {
   if (!window) return;
-  const PlatformWindowState& w = SharedWindow();
+  const PlatformWindowState& w = HostWindow();
   window->applying = true;
   if (changes & kChangeTitle) window->setWindowTitle(QString::fromUtf8(w.title.c_str()));
   if (changes & kChangeIcon) window->setWindowIcon(IconOf(w.icon));
@@ -177,7 +177,7 @@ void ApplyWindow(uint32_t changes) {
     if (w.fullScreen) {
       window->statusBar()->hide();
       window->Field()->SetLogicalScreen(w.fullScreenWidth, w.fullScreenHeight);
-      if (SharedWindow().console) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+      if (HostWindow().console) window->setWindowState(window->windowState() | Qt::WindowFullScreen);
       else window->showFullScreen();
       // Without a window manager to honour the request, the window covers
       // the screen by itself.
@@ -205,8 +205,8 @@ void ApplyWindow(uint32_t changes) {
   // What the window system made of a shown window is the state from now
   // on; a hidden one has not been laid out yet.
   if (window->isVisible()) {
-    SharedWindow().clientWidth = window->Field()->width();
-    SharedWindow().clientHeight = window->Field()->height();
+    HostWindow().clientWidth = window->Field()->width();
+    HostWindow().clientHeight = window->Field()->height();
   }
 }
 
@@ -231,14 +231,26 @@ void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
   }
 }
 
-const PlatformBackend kDesktop = {"desktop", Init,   Term,          CreateMainWindow, DestroyMainWindow,
-                                  ShowFatalMessage, SetConsoleMode, WaitUntil,   Poll,  Screen,
-                                  Frame,     StatusBarHeight, ApplyWindow, Present, GrabScreen};
+const PlatformBackend kDesktop = {.name = "desktop",
+                                  .init = Init,
+                                  .term = Term,
+                                  .createMainWindow = CreateMainWindow,
+                                  .destroyMainWindow = DestroyMainWindow,
+                                  .showFatalMessage = ShowFatalMessage,
+                                  .setConsoleMode = SetConsoleMode,
+                                  .waitUntil = WaitUntil,
+                                  .poll = Poll,
+                                  .screen = Screen,
+                                  .frame = Frame,
+                                  .statusBarHeight = StatusBarHeight,
+                                  .applyWindow = ApplyWindow,
+                                  .present = Present,
+                                  .grabScreen = GrabScreen};
 
 }  // namespace
 
 void PostWindowEvent(const PlatformEvent& event) {
-  PlatformPostEvent(event);
+  Host().postEvent(&event);
   woken = true;
 }
 

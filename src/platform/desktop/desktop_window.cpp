@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "platform/desktop/key_map.h"
+#include "platform/desktop_module.h"
 
 namespace tobik {
 
@@ -32,7 +33,7 @@ void FieldView::SetImage(const uint8_t* indices, int32_t stride, int32_t width, 
   }
   part &= QRect(0, 0, width, height);
   if (part.isEmpty()) return;
-  const uint32_t* colours = PaletteColours();
+  const uint32_t* colours = Host().paletteColours();
   // Rows come bottom first.
   for (int32_t row = part.top(); row <= part.bottom(); ++row) {
     const uint8_t* in = indices + size_t(height - 1 - row) * size_t(stride);
@@ -138,7 +139,7 @@ void FieldView::paintEvent(QPaintEvent*) {
 void FieldView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   auto* window = static_cast<DesktopWindow*>(this->window());
-  PlatformWindowState& w = SharedWindow();
+  PlatformWindowState& w = HostWindow();
   if (!window->isVisible()) return;
   w.clientWidth = event->size().width();
   w.clientHeight = event->size().height();
@@ -148,7 +149,7 @@ void FieldView::resizeEvent(QResizeEvent* event) {
   // The user's size: the runtime snaps it to its field's scale, once for
   // each size the window system proposes.
   int32_t cw = w.clientWidth, ch = w.clientHeight;
-  SnapClientSize(cw, ch);
+  Host().snapClientSize(&cw, &ch);
   if (cw == w.clientWidth && ch == w.clientHeight) return;
   QSize target = window->size() - event->size() + QSize(cw, ch);
   if (target == window->lastSnapped) return;
@@ -175,7 +176,7 @@ void DesktopWindow::closeEvent(QCloseEvent* event) {
 void DesktopWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    PlatformWindowState& w = SharedWindow();
+    PlatformWindowState& w = HostWindow();
     bool minimised = isMinimized();
     w.maximised = isMaximized();
     if (minimised != w.minimised) {
@@ -188,7 +189,7 @@ void DesktopWindow::changeEvent(QEvent* event) {
 bool DesktopWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
     bool active = event->type() == QEvent::WindowActivate;
-    SharedWindow().focused = active;
+    HostWindow().focused = active;
     PostWindowEvent({EventKind::Focus, active ? 1 : 0, 0, 0});
     PostWindowEvent({EventKind::Activated, active ? 1 : 0, 0, 0});
   }

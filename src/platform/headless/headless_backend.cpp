@@ -19,7 +19,7 @@ PlatformScreen screen;
 constexpr PlatformFrame kFrame = {4, 27, 4, 4};
 constexpr int32_t kStatusBarHeight = 20;
 
-bool Init(const PlatformOptions& o) {
+bool Init(const BackendOptions& o) {
   screen.width = o.screenWidth > 0 ? o.screenWidth : 1024;
   screen.height = o.screenHeight > 0 ? o.screenHeight : 768;
   screen.bitsPerPixel = 32;
@@ -37,8 +37,8 @@ bool CreateMainWindow() {
 
 void DestroyMainWindow() { SharedWindow() = PlatformWindowState(); }
 
-void ShowFatalMessage(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+void ShowFatalMessage(const char* caption, const char* text) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
 }
 
 void SetConsoleMode(bool) {}
@@ -71,9 +71,21 @@ void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
   std::fill(rgb, rgb + size_t(area.width) * size_t(area.height), 0u);
 }
 
-const PlatformBackend kHeadless = {"headless",     Init,       Term,  CreateMainWindow, DestroyMainWindow,
-                                   ShowFatalMessage, SetConsoleMode, WaitUntil, Poll,  Screen,
-                                   Frame,          StatusBarHeight, ApplyWindow, Present, GrabScreen};
+const PlatformBackend kHeadless = {.name = "headless",
+                                   .init = Init,
+                                   .term = Term,
+                                   .createMainWindow = CreateMainWindow,
+                                   .destroyMainWindow = DestroyMainWindow,
+                                   .showFatalMessage = ShowFatalMessage,
+                                   .setConsoleMode = SetConsoleMode,
+                                   .waitUntil = WaitUntil,
+                                   .poll = Poll,
+                                   .screen = Screen,
+                                   .frame = Frame,
+                                   .statusBarHeight = StatusBarHeight,
+                                   .applyWindow = ApplyWindow,
+                                   .present = Present,
+                                   .grabScreen = GrabScreen};
 
 }  // namespace
 

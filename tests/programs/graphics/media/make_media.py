@@ -113,6 +113,32 @@ def foreign_icon_file(images):
     return struct.pack('<HHH', 0, 1, len(out)) + directory + b''.join(d for _, _, d in out)
 
 
+def true_colour_icon_file(images):
+    """An icon file of 24- or 32-bit images, as icon editors write them
+    today: per image (side, bits, pixels (r, g, b, alpha) top row first,
+    mask bits top row first)."""
+    out = []
+    for side, bits, pixels, mask in images:
+        rows = [pixels[side * y:side * y + side] for y in range(side)][::-1]
+        mrows = [mask[side * y:side * y + side] for y in range(side)][::-1]
+        image = b''
+        for r in rows:
+            line = b''.join(bytes((b, g, red, a))[:bits // 8] for red, g, b, a in r)
+            image += line + b'\0' * (-len(line) % 4)
+        mask_bytes = b''
+        for r in mrows:
+            line = bytes(sum(0x80 >> k for k in range(8) if r[8 * i + k]) for i in range(side // 8))
+            mask_bytes += line + b'\0' * (-len(line) % 4)
+        header = struct.pack('<IiiHHIIiiII', 40, side, 2 * side, 1, bits, 0, len(image) + len(mask_bytes), 0, 0, 0, 0)
+        out.append((side, bits, header + image + mask_bytes))
+    directory = b''
+    offset = 6 + 16 * len(out)
+    for side, bits, data in out:
+        directory += struct.pack('<BBBBHHII', side, side, 0, 0, 1, bits, len(data), offset)
+        offset += len(data)
+    return struct.pack('<HHH', 0, 1, len(out)) + directory + b''.join(d for _, _, d in out)
+
+
 def imported(rgb):
     """A foreign colour as an icon file's colour table brings it in."""
     if rgb == PALETTE[0]:
@@ -161,6 +187,25 @@ def icon_files():
     open('mixed16.ico', 'wb').write(foreign_icon_file([(16, 4, table16, little, [False] * 256),
                                                       (32, 4, table16, big, big_mask)]))
     expect('mixed16_read.ico', [0 if m else imported(table16[c]) for c, m in zip(big, big_mask)])
+
+    # 32 bits: alpha below 128 is transparent, whatever the mask says; a
+    # 16 x 16 image before it loses. Palette colours, colours off it, the
+    # transparent and the shadow colour exactly.
+    def colour(x, y):
+        k = (x + 3 * y) % 7
+        return PALETTE[2 + (5 * x + 11 * y) % 222] if k < 4 else (17 * x % 256, 40 + 6 * y, 200) if k < 5 else \
+            PALETTE[1] if k < 6 else PALETTE[0]
+    alpha = [(0, 127, 128, 255)[(x // 8 + y) % 4] for y in range(32) for x in range(32)]
+    pixels = [colour(x, y) + (alpha[32 * y + x],) for y in range(32) for x in range(32)]
+    crossed = [(x + y) % 2 == 0 for y in range(32) for x in range(32)]
+    little = [(255, 0, 0, 255)] * 256
+    open('alpha32.ico', 'wb').write(true_colour_icon_file([(16, 32, little, [False] * 256),
+                                                          (32, 32, pixels, crossed)]))
+    expect('alpha32_read.ico', [0 if p[3] < 128 else imported(p[:3]) for p in pixels])
+    # 24 bits: the mask makes pixels transparent, as in 256-colour images.
+    opaque = [p[:3] + (255,) for p in pixels]
+    open('rgb24.ico', 'wb').write(true_colour_icon_file([(32, 24, opaque, crossed)]))
+    expect('rgb24_read.ico', [0 if m else imported(p[:3]) for p, m in zip(opaque, crossed)])
 
     # Cut off inside the image, behind five bytes of something else.
     open('cut.ico', 'wb').write(b'abcde' + icon_file_of([2] * 1024)[:2000])

@@ -1,0 +1,132 @@
+#include "audio/output_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tobik {
+
+namespace {
+
+struct SourceState {
+  AudioSource source;
+  double gain = 1;
+};
+
+struct Stream {
+  bool open = false;
+  StreamBlock blocks[kStreamBlocks];
+  int64_t queued = 0;  // blocks queued since the device opened
+  double waveGain = 1, masterGain = 1;
+} stream;
+
+std::vector<SourceState>& Sources() {
+  // Never destroyed: exit steps may still stop sounds.
+  static auto* sources = new std::vector<SourceState>;
+  return *sources;
+}
+
+bool OthersPlaying() {
+  for (const SourceState& s : Sources())
+    if (s.source.playing()) return true;
+  return false;
+}
+
+int16_t Saturate(double v) { return int16_t(std::clamp(std::nearbyint(v), -32768.0, 32767.0)); }
+
+}  // namespace
+
+void SetAudioSources(std::span<const AudioSource> sources) {
+  Sources().clear();
+  for (const AudioSource& s : sources) Sources().push_back({s, 1});
+}
+
+void SetAudioSourceGain(int source, double gain) {
+  if (source >= 0 && size_t(source) < Sources().size()) Sources()[size_t(source)].gain = std::max(0.0, gain);
+}
+
+void SetWaveGain(double gain) { stream.waveGain = std::max(0.0, gain); }
+void SetMasterGain(double gain) { stream.masterGain = std::max(0.0, gain); }
+
+bool StreamOpen() {
+  if (stream.open) return true;
+  for (StreamBlock& b : stream.blocks) b.done = true;
+  stream.queued = 0;
+  stream.open = AudioDeviceOpen();
+  return stream.open;
+}
+
+bool StreamIsOpen() { return stream.open; }
+
+void StreamRefresh() {
+  int64_t done = AudioDeviceBlocksDone();
+  for (StreamBlock& b : stream.blocks)
+    if (!b.done && b.number < done) b.done = true;
+}
+
+bool StreamAllDone() {
+  StreamRefresh();
+  for (const StreamBlock& b : stream.blocks)
+    if (!b.done) return false;
+  return true;
+}
+
+StreamBlock* StreamBlocks() { return stream.blocks; }
+
+void StreamQueue(StreamBlock& b, int32_t frames) {
+  // The wave mixer alone at full gain goes out exactly as it mixed.
+  bool others = OthersPlaying();
+  if (others || stream.waveGain != 1 || stream.masterGain != 1) {
+    std::vector<int32_t> mix(size_t(frames) * 2, 0);
+    std::vector<double> sum(size_t(frames) * 2);
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = b.samples[i] * stream.waveGain;
+    for (const SourceState& s : Sources()) {
+      if (!s.source.playing()) continue;
+      std::fill(mix.begin(), mix.end(), 0);
+      s.source.render(mix.data(), frames);
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] += mix[i] * s.gain;
+    }
+    for (size_t i = 0; i < sum.size(); ++i) b.samples[i] = Saturate(sum[i] * stream.masterGain);
+  }
+  b.number = stream.queued;
+  if (AudioDeviceQueue(reinterpret_cast<const uint8_t*>(b.samples), uint32_t(frames) * kAudioFrameBytes)) {
+    b.done = false;
+    ++stream.queued;
+  }
+}
+
+void StreamReset() {
+  if (stream.open) AudioDeviceReset();
+  for (StreamBlock& b : stream.blocks) b.done = true;
+}
+
+void StreamClose() {
+  if (!stream.open || OthersPlaying()) return;
+  AudioDeviceClose();
+  for (StreamBlock& b : stream.blocks) b.done = true;
+  stream.open = false;
+}
+
+void StreamPause(bool paused) {
+  if (stream.open) AudioDevicePause(paused);
+}
+
+int64_t StreamPlayedBytes() { return stream.open ? AudioDevicePlayedBytes() : 0; }
+
+void OutputStreamTick(bool mixerIdle) {
+  if (!mixerIdle) return;
+  if (!OthersPlaying()) {
+    if (stream.open && StreamAllDone()) StreamClose();
+    return;
+  }
+  if (!StreamOpen()) return;
+  StreamRefresh();
+  for (StreamBlock& b : stream.blocks) {
+    if (!b.done) continue;
+    std::memset(b.samples, 0, sizeof b.samples);
+    StreamQueue(b, kStreamBlockFrames);
+  }
+}
+
+}  // namespace tobik
