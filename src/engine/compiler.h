@@ -26,6 +26,9 @@ struct LoadedProgram {
 
   const std::vector<ProgItem>& Tree(int section) const { return image.trees[section - kSecGlobal]; }
   std::vector<ItemInfo>& Info(int section) { return info[section - kSecGlobal]; }
+  // The text number of the main function's name, the program's title; -1
+  // when there is none.
+  int32_t TitleTextNumber();
 };
 extern LoadedProgram Program;
 

@@ -347,6 +347,37 @@ namespace tobik {
   X(kSpriteSame, 645, nullptr) \
   X(kSoundSame, 646, nullptr) \
   X(kMusicSame, 647, nullptr) \
+  X(kConnectionNames, 650, nullptr) \
+  X(kConnection, 651, nullptr) \
+  X(kGameNames, 652, nullptr) \
+  X(kGame, 653, nullptr) \
+  X(kPlayerNames, 654, nullptr) \
+  X(kPlayer, 655, nullptr) \
+  X(kGameValue0, 656, nullptr) \
+  X(kGameValue1, 657, nullptr) \
+  X(kGameValue2, 658, nullptr) \
+  X(kGameValue3, 659, nullptr) \
+  X(kGameValue4, 660, nullptr) \
+  X(kGameValue5, 661, nullptr) \
+  X(kGameValue6, 662, nullptr) \
+  X(kGameValue7, 663, nullptr) \
+  X(kGameFlag0, 664, nullptr) \
+  X(kGameFlag1, 665, nullptr) \
+  X(kGameFlag2, 666, nullptr) \
+  X(kGameFlag3, 667, nullptr) \
+  X(kGameFlag4, 668, nullptr) \
+  X(kGameFlag5, 669, nullptr) \
+  X(kGameFlag6, 670, nullptr) \
+  X(kGameFlag7, 671, nullptr) \
+  X(kGameHost, 673, nullptr) \
+  X(kMaxPlayers, 674, nullptr) \
+  X(kPlayerNumber, 675, nullptr) \
+  X(kGameMessage, 677, nullptr) \
+  X(kMessageNumber, 678, nullptr) \
+  X(kMessageText, 679, nullptr) \
+  X(kMessageLogical, 680, nullptr) \
+  X(kNetworkAddress, 681, nullptr) \
+  X(kMessageByte, 682, nullptr) \
   X(kIncrement, 683, nullptr) \
   X(kDecrement, 684, nullptr) \
   X(kPictureWidth, 687, nullptr) \

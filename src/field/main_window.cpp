@@ -27,17 +27,6 @@ namespace {
 
 std::string Utf8Of(const Text& text) { return ToUtf8(text.View(), Language.currentCodePage); }
 
-// The name of the last function declared at the top of the globals: the
-// main function, whose name the program gives as its title.
-int32_t TitleTextNumber() {
-  const auto& tree = Program.Tree(kSecGlobal);
-  const auto& info = Program.Info(kSecGlobal);
-  int32_t title = -1;
-  for (size_t i = 0; i < tree.size(); i += size_t(std::max(info[i].subtreeSize, 1)))
-    if (tree[i].dataSection == kSecLocal) title = tree[i].name;
-  return title;
-}
-
 void ReadScreenMetrics() {
   PlatformScreen s = PlatformScreenMetrics();
   MainWindow.fullClientWidth = s.maxClientWidth;
@@ -99,7 +88,7 @@ PlatformRect WindowRectForField() {
 bool CreateMainWindow() {
   MainWindowState& m = MainWindow;
   m = MainWindowState();
-  m.titleText = TitleTextNumber();
+  m.titleText = Program.TitleTextNumber();
   const auto& texts = Values.texts;
   if (m.titleText >= 0 && m.titleText < texts.Count()) m.caption = texts[m.titleText];
   ReadScreenMetrics();

@@ -16,6 +16,7 @@
 #include "field/screenshots.h"
 #include "field/sprites.h"
 #include "graphics/graphics_module.h"
+#include "net/network_module.h"
 #include "net/ports_module.h"
 #include "net/serial_ports.h"
 #include "platform/audio_device.h"
@@ -50,6 +51,7 @@ const Module kModules[] = {
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
     {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
+    {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
 };
 
 // A tick, in order: joystick timers, sound output (then music and CD),
@@ -63,6 +65,7 @@ const TickStep kTickSteps[] = {
     {"music and CD", AudioSourcesTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
+    {"network", NetworkTick},
     {"sprites", SpriteTick, false},
 };
 
@@ -85,6 +88,7 @@ struct ShutDownStep {
 const ShutDownStep kShutDownSteps[] = {
     {"files", CloseFilesAtEnd},
     {"sound", StopAllSounds},
+    {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
