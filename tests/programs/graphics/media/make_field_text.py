@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Works out, into field_text.expect/, the screenshot field_text.tobs must
-give: each text placed by the rules of field text (line height, start
+"""Works out, into field_text.expect/ and field_text_hostile.expect/, the
+screenshots field_text.tobs and field_text_hostile.tobs must give: each text placed by the rules of field text (line height, start
 point turned about the given corner, the spacing at the default height,
 centring), its glyphs rasterised here with FreeType's monochrome renderer
 from Python on the Liberation faces, and painted over the background.
@@ -170,11 +170,19 @@ def main():
     f.text('Strokes', 33023, 6, 3, 0, 1, 0, italic=True, underline=True, strike=True, serif=True)
     f.fill(colour(16711680), 9 * 32, 16, 14 * 32, 80)
     f.text('Kept', 16777215, 9.5, 1, 0, 0.6, 1.5)
+    save(f, 'field_text')
+    # Whatever the hostile draws in black did, only the last text shows.
+    f = Field()
+    f.text('ok', 16777215, 1, 1)
+    save(f, 'field_text_hostile')
+
+
+def save(f, name):
     rows = [[FULL[f.p[y * W + x]] + (255,) for x in range(W)] for y in range(H - 1, -1, -1)]
-    out = os.path.join(HERE, '..', 'field_text.expect')
+    out = os.path.join(HERE, '..', name + '.expect')
     os.makedirs(out, exist_ok=True)
-    write_png(os.path.join(out, 'field_text.png'), W, H, rows)
-    os.remove(os.path.join(out, 'field_text.indices'))
+    write_png(os.path.join(out, name + '.png'), W, H, rows)
+    os.remove(os.path.join(out, name + '.indices'))
 
 
 if __name__ == '__main__':
