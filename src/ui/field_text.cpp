@@ -89,14 +89,10 @@ bool ToPosition(double v, int64_t& out) {
   return true;
 }
 
-void ExecDrawText() {
-  Text text = ReadTextOperand();
-  uint8_t colour = NearestIndex(Low32BitsOf(std::nearbyint(RunNumber())));
-  int32_t x = ReadPixelsOperand(), y = ReadPixelsOperand();
-  double angle = RunNumber(), height = RunNumber(), width = RunNumber();
-  FontRequest r;
-  r.bold = RunLogical() != 0, r.italic = RunLogical() != 0, r.underline = RunLogical() != 0;
-  r.strikeOut = RunLogical() != 0, r.serif = RunLogical() != 0, r.fixedPitch = RunLogical() != 0;
+}  // namespace
+
+void DrawFieldText(const Text& text, uint8_t colour, int32_t x, int32_t y, double angle, double height,
+                   double width, FontRequest r) {
   int32_t u = LineHeight(height);
   r.height = u, r.widthFactor = std::fabs(width), r.angle = angle;
   if (!PrepareMask()) return;
@@ -138,6 +134,19 @@ void ExecDrawText() {
     ReleaseFont(slot);
   PaintMask(colour, touched);
   MarkAllDirty();
+}
+
+namespace {
+
+void ExecDrawText() {
+  Text text = ReadTextOperand();
+  uint8_t colour = NearestIndex(Low32BitsOf(std::nearbyint(RunNumber())));
+  int32_t x = ReadPixelsOperand(), y = ReadPixelsOperand();
+  double angle = RunNumber(), height = RunNumber(), width = RunNumber();
+  FontRequest r;
+  r.bold = RunLogical() != 0, r.italic = RunLogical() != 0, r.underline = RunLogical() != 0;
+  r.strikeOut = RunLogical() != 0, r.serif = RunLogical() != 0, r.fixedPitch = RunLogical() != 0;
+  DrawFieldText(text, colour, x, y, angle, height, width, r);
 }
 
 void ExecSetTextBoxWidth() { TextBoxWidth = RoundToInt32(RunNumber() * 32.0); }
