@@ -54,6 +54,10 @@ struct PlatformRows {
 void PlatformDrawText(PlatformFont* font, const char16_t* text, size_t count, int64_t left, int64_t top,
                       bool underline, bool strikeOut, const PlatformMask& mask, PlatformRows& touched);
 
+// Lets the font libraries go once every font is closed (the end of a run,
+// tests); the next font starts them again.
+void PlatformReleaseFontLibraries();
+
 // The path of the face a font uses (tests, tools).
 const char* PlatformFontFile(const PlatformFont* font);
 

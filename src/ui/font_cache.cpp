@@ -121,6 +121,7 @@ void ResetFontCache() {
   }
   NextRingSlot = kStockFontSlots;
   CurrentFontName = Text();
+  PlatformReleaseFontLibraries();
 }
 
 }  // namespace tobik

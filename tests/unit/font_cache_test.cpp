@@ -115,6 +115,7 @@ TEST(PlatformFontsTest, OutOfRangeRequestsAreCutToTheLimits) {
     for (uint8_t b : bits) EXPECT_EQ(b, 0xFF);
     PlatformCloseFont(f);
   }
+  PlatformReleaseFontLibraries();
 }
 
 }  // namespace

@@ -263,6 +263,13 @@ void PlatformCloseFont(PlatformFont* font) {
   delete font;
 }
 
+void PlatformReleaseFontLibraries() {
+  if (Library) FT_Done_FreeType(Library);
+  Library = nullptr;
+  if (FontconfigReady) FcFini();
+  FontconfigReady = false;
+}
+
 PlatformFontMetrics PlatformMetricsOf(const PlatformFont* font) { return font->metrics; }
 
 const char* PlatformFontFile(const PlatformFont* font) { return font->file.c_str(); }
