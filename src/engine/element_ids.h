@@ -203,6 +203,7 @@ namespace tobik {
   X(kLeftDouble, 360, nullptr) \
   X(kRightDouble, 361, nullptr) \
   X(kMouseIn, 362, nullptr) \
+  X(kDrawText, 367, nullptr) \
   X(kLineCount, 380, "line_count") \
   X(kLine, 381, "line") \
   X(kSoundPlaying, 383, nullptr) \
@@ -418,6 +419,7 @@ namespace tobik {
   X(kPortCtsRts, 763, nullptr) \
   X(kPortDsrDtr, 764, nullptr) \
   X(kMaskPicture, 765, nullptr) \
+  X(kTextBoxWidth, 768, nullptr) \
   X(kCloseRequested, 771, nullptr) \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \
