@@ -15,16 +15,8 @@ namespace {
 using namespace tobik;
 
 void Prepare(const std::string& text) {
-  // The runtime as a headless run has it: elements such as console reach
-  // the platform.
-  static bool started = false;
-  if (!started) {
-    StartOptions options;
-    options.platform.backend = BackendChoice::Headless;
-    options.platform.virtualTime = true;
-    StartRuntime(options);
-    started = true;
-  }
+  // Elements such as console reach the platform.
+  StartHeadlessRuntimeOnce();
   std::string error;
   if (!AssembleProgram(text, "bench.tobs", ProgramBytes, error) || !PrepareProgram(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

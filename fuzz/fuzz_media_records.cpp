@@ -21,23 +21,12 @@
 #include "base/languages.h"
 #include "engine/exec_item.h"
 #include "engine/main_loop.h"
-#include "host/startup.h"
+#include "fuzz_runtime.h"
 #include "platform/platform.h"
 #include "program/program_image.h"
 #include "tools/program_text.h"
 
 namespace {
-
-int startupRow = 0;
-tobik::StartOptions options;
-
-void OnBudgetSpent(int) { tobik::StopFlags |= tobik::kStopEnd; }
-
-void SetBudget(long seconds) {
-  itimerval t = {};
-  t.it_value.tv_sec = seconds;
-  setitimer(ITIMER_VIRTUAL, &t, nullptr);
-}
 
 std::string Base64(const uint8_t* p, size_t n) {
   static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -88,27 +77,8 @@ main
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  using namespace tobik;
-  if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("/dev/null", "w", stdout)) return 1;
   static char folder[] = "/tmp/tobik_fuzz_media_XXXXXX";
-  if (!mkdtemp(folder) || chdir(folder) != 0) return 1;
-  options.platform.headless = true;
-  options.platform.virtualTime = true;
-  options.randomSeedGiven = true;
-  options.randomSeed = 1;
-  options.programDirectory = folder;
-  options.words = {"fuzz.tob"};
-  const int kFuzzerSignals[] = {SIGALRM, SIGINT, SIGTERM};
-  struct sigaction fuzzer[3];
-  for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], nullptr, &fuzzer[k]);
-  StartRuntime(options);
-  for (int k = 0; k < 3; ++k) sigaction(kFuzzerSignals[k], &fuzzer[k], nullptr);
-  startupRow = Language.startupRow;
-  struct sigaction sa = {};
-  sa.sa_handler = OnBudgetSpent;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGVTALRM, &sa, nullptr);
-  return 0;
+  return tobik::fuzz::StartFuzzRuntime(folder) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,15 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file;
   std::string error;
   if (!AssembleProgram(text, "fuzz.tobs", file, error)) return 0;
-  SelectLanguage(startupRow);
-  RandomSeed = 1;
   ProgramBytes = std::move(file);
-  if (!PrepareProgram(error)) return 0;
-  while (PlatformNextMessage(false) != Message::None) {
-  }
-  options.maxTicks = TickCount + 10;
-  SetBudget(1);
-  RunPreparedProgram(options);
-  SetBudget(0);
+  fuzz::RunFuzzProgram(10);
   return 0;
 }

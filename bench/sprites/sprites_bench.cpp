@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
       "  icon clear = fill 0\n"
       "  map field = map 40 30 fill $clear\n"
       "main\n  code\n    return\n";
-  StartOptions options;
-  options.platform.backend = BackendChoice::Headless;
-  options.platform.virtualTime = true;
-  StartRuntime(options);
+  StartHeadlessRuntimeOnce();
   std::string error;
   if (!AssembleProgram(text, "bench.tobs", ProgramBytes, error) || !PrepareProgram(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

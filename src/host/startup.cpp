@@ -92,6 +92,16 @@ void StartRuntime(const StartOptions& options) {
   for (const auto& [letter, dir] : options.drives) SetDriveDirectory(letter, dir);
 }
 
+void StartHeadlessRuntimeOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  StartOptions options;
+  options.platform.backend = BackendChoice::Headless;
+  options.platform.virtualTime = true;
+  StartRuntime(options);
+}
+
 bool PrepareProgram(std::string& error) {
   ProgramError perr;
   if (!OpenProgramImage(ProgramBytes.data(), ProgramBytes.size(), Program.image, perr)) {

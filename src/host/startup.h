@@ -38,6 +38,10 @@ extern std::vector<uint8_t> ProgramBytes;
 // random seed, constant tables, the command line, every element module.
 // Ends the process on failure (252, 253).
 void StartRuntime(const StartOptions& options);
+// For benchmarks and tests that run programs in their own process: the
+// runtime as a headless run in virtual time has it, started on the first
+// call only.
+void StartHeadlessRuntimeOnce();
 // Opens ProgramBytes, loads and compiles them; false with the reason.
 bool PrepareProgram(std::string& error);
 // Opens the main window and runs the prepared program until it ends, with

@@ -103,7 +103,9 @@ TEST(PlatformFontsTest, OutOfRangeRequestsAreCutToTheLimits) {
     EXPECT_GT(m.ascent, 0);
     EXPECT_GE(m.underlineRows, 1);
     EXPECT_GE(m.strikeOutRows, 1);
-    if (c.wantCell >= 8) EXPECT_LT(m.strikeOutTop, 0);  // above the baseline
+    if (c.wantCell >= 8) {
+      EXPECT_LT(m.strikeOutTop, 0);  // above the baseline
+    }
     // A run far from a small mask sets nothing and reports no rows.
     uint8_t bits[4 * 8];
     std::fill(std::begin(bits), std::end(bits), 0xFF);

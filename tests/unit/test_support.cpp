@@ -95,14 +95,7 @@ class MemoryEnvironment : public ::testing::Environment {
 namespace tobik::test {
 
 void ModuleTest::SetUp() {
-  static bool started = false;
-  if (!started) {
-    StartOptions options;
-    options.platform.backend = BackendChoice::Headless;
-    options.platform.virtualTime = true;
-    StartRuntime(options);
-    started = true;
-  }
+  StartHeadlessRuntimeOnce();
   ResetAllModules();
 }
 
