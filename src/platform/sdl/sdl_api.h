@@ -4,6 +4,8 @@
 #pragma once
 #include <SDL.h>
 
+#include "platform/common/lazy_library.h"
+
 namespace tobik {
 
 #define TOBIK_SDL_FUNCTIONS(X)                                                                              \
@@ -16,9 +18,7 @@ namespace tobik {
   X(SDL_GameControllerGetJoystick) X(SDL_GameControllerGetAxis) X(SDL_GameControllerGetButton)
 
 struct SdlApi {
-#define TOBIK_SDL_POINTER(name) decltype(&::name) name;
-  TOBIK_SDL_FUNCTIONS(TOBIK_SDL_POINTER)
-#undef TOBIK_SDL_POINTER
+  TOBIK_SDL_FUNCTIONS(TOBIK_LAZY_POINTER)
 };
 
 // The functions, or null when the library or one of them is missing.
