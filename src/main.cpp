@@ -30,20 +30,101 @@ using namespace tobik;
 
 namespace {
 
-const char kUsage[] =
-    "usage: tobik run [--headless | --backend desktop|headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
-    "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
-    "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
-    "                 [--audio-out FILE.wav]\n"
-    "                 [--input SCRIPT]\n"
-    "                 PROGRAM [ARGUMENTS...]\n"
-    "       tobik asm FILE.tobs -o FILE.tob\n"
-    "       tobik disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n"
-    "       tobik png PROGRAM icon|picture|sprite INDEX -o FILE.png\n"
-    "       tobik pack PROGRAM -o NAME\n"
+constexpr char kVersion[] = "0.1.0";
+
+// Every command's usage: the lines after "usage: tobik ", then what its
+// --help adds. The general usage is all of them in this order.
+struct CommandUsage {
+  const char* name;
+  const char* usage;
+  const char* notes;
+};
+
+const CommandUsage kCommands[] = {
+    {"run",
+     "run [--headless | --backend desktop|headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
+     "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
+     "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
+     "                 [--audio-out FILE.wav]\n"
+     "                 [--input SCRIPT]\n"
+     "                 PROGRAM [ARGUMENTS...]\n",
+     "tobik PROGRAM [ARGUMENTS...] is the same as tobik run PROGRAM [ARGUMENTS...].\n"
+     "--max-ticks N: quit after N ticks (1 or more); --random-seed N: 0 to 4294967295;\n"
+     "--scale N: 1 to 16. Options go before PROGRAM; the words after it are the program's.\n"},
+    {"asm", "asm FILE.tobs [-o FILE.tob]\n",
+     "Without -o the program file is FILE.tob beside FILE.tobs (its name is printed).\n"},
+    {"disasm", "disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n",
+     "Without -o the text goes to standard output.\n"},
+    {"png", "png PROGRAM icon|picture|sprite INDEX -o FILE.png\n",
+     "INDEX counts the records of that kind from 0.\n"},
+    {"pack", "pack PROGRAM -o NAME\n",
+     "NAME is a copy of tobik that runs PROGRAM with any arguments.\n"},
+};
+
+const char kUsageTail[] =
     "       tobik --probe    (what this machine offers: backend, window, sound, ...)\n"
+    "       tobik --version\n"
+    "       tobik COMMAND --help\n"
     "PROGRAM is a program file (.tob), a program text (.tobs) or a Windows executable\n"
     "with a .tobprg section. A packed copy runs its own program with any arguments.\n";
+
+const CommandUsage* FindCommand(const std::string& name) {
+  for (const CommandUsage& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+void PrintUsage(FILE* to) {
+  bool first = true;
+  for (const CommandUsage& c : kCommands) {
+    std::fprintf(to, "%s tobik %s", first ? "usage:" : "      ", c.usage);
+    first = false;
+  }
+  std::fputs(kUsageTail, to);
+}
+
+void PrintCommandUsage(const char* command, FILE* to) {
+  const CommandUsage* c = FindCommand(command);
+  std::fprintf(to, "usage: tobik %s%s", c->usage, c->notes);
+  if (std::strcmp(command, "run") == 0) PrintModuleOptions(to);
+}
+
+// --help: the command's usage on standard output, and success.
+int ShowCommandUsage(const char* command) {
+  PrintCommandUsage(command, stdout);
+  return 0;
+}
+
+// A mistake in the command line: one line, the command's usage, exit 2.
+int FailUsage(const char* command, const std::string& what) {
+  std::fprintf(stderr, "tobik: %s\n", what.c_str());
+  PrintCommandUsage(command, stderr);
+  return 2;
+}
+
+bool IsHelp(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
+
+// Any --help or -h among a tool's words asks for its usage.
+bool ToolWantsHelp(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i)
+    if (IsHelp(argv[i])) return true;
+  return false;
+}
+
+// A whole number in decimal digits from low to high: no sign, no spaces,
+// nothing after it. "abc", "-5" and "10x" are refused.
+bool ParseWholeNumber(const char* text, int64_t low, int64_t high, int64_t& value) {
+  if (!std::isdigit(uint8_t(text[0]))) return false;
+  int64_t v = 0;
+  for (const char* p = text; *p; ++p) {
+    if (!std::isdigit(uint8_t(*p))) return false;
+    if (v > (high - (*p - '0')) / 10) return false;
+    v = v * 10 + (*p - '0');
+  }
+  if (v < low) return false;
+  value = v;
+  return true;
+}
 
 std::string SelfPath() {
   char buf[4096];
@@ -116,12 +197,29 @@ bool FusionFromEnvironment() {
   return !off || !*off || std::string(off) == "0";
 }
 
-int CmdRun(int argc, char** argv, const std::string& self) {
+// Longer runs than any test or recording needs; far from overflowing.
+constexpr int64_t kMostTicks = 1000000000000000;
+
+bool IsRunOptionWithValue(const std::string& option) {
+  static const char* const kWithValue[] = {"--backend",       "--language", "--drive", "--random-seed",
+                                           "--max-ticks",     "--screenshot", "--screenshot-at", "--audio-out",
+                                           "--scale",         "--input",    "--screen"};
+  for (const char* o : kWithValue)
+    if (option == o) return true;
+  return false;
+}
+
+// The run's options start at argv[first]: after "run", or after "tobik"
+// when the first word is the program.
+int CmdRun(int argc, char** argv, int first, const std::string& self) {
   StartOptions options;
   options.fusion = FusionFromEnvironment();
-  int i = 2;
-  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+  int i = first;
+  for (; i < argc && argv[i][0] == '-' && (argv[i][1] == '-' || IsHelp(argv[i])); ++i) {
     std::string a = argv[i];
+    int64_t number = 0;
+    if (IsHelp(argv[i])) return ShowCommandUsage("run");
+    if (i + 1 >= argc && IsRunOptionWithValue(a)) return FailUsage("run", a + " wants a value");
     if (a == "--headless") options.platform.backend = BackendChoice::Headless;
     else if (a == "--virtual-time") options.platform.virtualTime = true;
     else if (a == "--backend" && i + 1 < argc) {
@@ -129,8 +227,7 @@ int CmdRun(int argc, char** argv, const std::string& self) {
       if (b == "desktop") options.platform.backend = BackendChoice::Desktop;
       else if (b == "headless") options.platform.backend = BackendChoice::Headless;
       else {
-        std::fprintf(stderr, "tobik: --backend wants desktop or headless, not %s\n", b.c_str());
-        return 2;
+        return FailUsage("run", "--backend wants desktop or headless, not " + b);
       }
     }
     else if (a == "--language" && i + 1 < argc) {
@@ -142,17 +239,22 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a == "--drive" && i + 1 < argc) {
       std::string d = argv[++i];
       if (d.size() < 3 || !std::isalpha(uint8_t(d[0])) || d[1] != '=') {
-        std::fprintf(stderr, "tobik: --drive wants LETTER=FOLDER, not %s\n", d.c_str());
-        return 2;
+        return FailUsage("run", "--drive wants LETTER=FOLDER, not " + d);
       }
       options.drives.push_back({char(std::toupper(uint8_t(d[0]))), d.substr(2)});
     } else if (a == "--random-seed" && i + 1 < argc) {
+      if (!ParseWholeNumber(argv[++i], 0, UINT32_MAX, number))
+        return FailUsage("run", std::string("--random-seed wants a whole number from 0 to 4294967295, not ") + argv[i]);
       options.randomSeedGiven = true;
-      options.randomSeed = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+      options.randomSeed = uint32_t(number);
     } else if (a == "--no-fusion") {
       options.fusion = false;
     } else if (a == "--max-ticks" && i + 1 < argc) {
-      options.maxTicks = std::atoll(argv[++i]);
+      // 0 would mean no limit, which is what leaving the option out says.
+      if (!ParseWholeNumber(argv[++i], 1, kMostTicks, number))
+        return FailUsage("run", std::string("--max-ticks wants a whole number from 1 to ") +
+                                    std::to_string(kMostTicks) + ", not " + argv[i]);
+      options.maxTicks = number;
     } else if (a == "--screenshot" && i + 1 < argc) {
       options.screenshots.push_back({-1, argv[++i]});
     } else if (a == "--screenshot-at" && i + 1 < argc) {
@@ -161,19 +263,15 @@ int CmdRun(int argc, char** argv, const std::string& self) {
       char* end = nullptr;
       long long tick = colon == std::string::npos ? -1 : std::strtoll(v.c_str(), &end, 10);
       if (colon == std::string::npos || colon == 0 || end != v.c_str() + colon || tick < 0 || colon + 1 == v.size()) {
-        std::fprintf(stderr, "tobik: --screenshot-at wants TICK:FILE.png, not %s\n", v.c_str());
-        return 2;
+        return FailUsage("run", "--screenshot-at wants TICK:FILE.png, not " + v);
       }
       options.screenshots.push_back({tick, v.substr(colon + 1)});
     } else if (a == "--audio-out" && i + 1 < argc) {
       options.platform.audioOut = argv[++i];
     } else if (a == "--scale" && i + 1 < argc) {
-      int scale = std::atoi(argv[++i]);
-      if (scale < 1 || scale > 16) {
-        std::fprintf(stderr, "tobik: --scale wants a whole number from 1 to 16, not %s\n", argv[i]);
-        return 2;
-      }
-      options.platform.scale = scale;
+      if (!ParseWholeNumber(argv[++i], 1, 16, number))
+        return FailUsage("run", std::string("--scale wants a whole number from 1 to 16, not ") + argv[i]);
+      options.platform.scale = int(number);
     } else if (a == "--input" && i + 1 < argc) {
       std::string error;
       if (!LoadInputScript(argv[++i], error)) {
@@ -185,8 +283,7 @@ int CmdRun(int argc, char** argv, const std::string& self) {
     } else if (a == "--screen" && i + 1 < argc) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 160 || h < 100 || w > 10000 || h > 10000) {
-        std::fprintf(stderr, "tobik: --screen wants WIDTHxHEIGHT (160x100 to 10000x10000), not %s\n", argv[i]);
-        return 2;
+        return FailUsage("run", std::string("--screen wants WIDTHxHEIGHT (160x100 to 10000x10000), not ") + argv[i]);
       }
       options.platform.screenWidth = w;
       options.platform.screenHeight = h;
@@ -197,25 +294,16 @@ int CmdRun(int argc, char** argv, const std::string& self) {
       // Options of the services (ports, network, discs) belong to their modules.
       std::string value, error;
       if (o->argument) {
-        if (i + 1 >= argc) {
-          std::fprintf(stderr, "tobik: %s wants %s\n", o->name, o->argument);
-          return 2;
-        }
+        if (i + 1 >= argc) return FailUsage("run", std::string(o->name) + " wants " + o->argument);
         value = argv[++i];
       }
-      if (!o->set(value, error)) {
-        std::fprintf(stderr, "tobik: %s: %s\n", o->name, error.c_str());
-        return 2;
-      }
+      if (!o->set(value, error)) return FailUsage("run", std::string(o->name) + ": " + error);
     } else {
-      std::fprintf(stderr, "tobik: unknown option %s\n%s", a.c_str(), kUsage);
-      PrintModuleOptions(stderr);
-      return 2;
+      return FailUsage("run", "unknown option " + a);
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "tobik: run needs a program\n%s", kUsage);
-    return 2;
+    return FailUsage("run", "run needs a program");
   }
   for (const ScreenshotRequest& r : options.screenshots)
     if (!FolderExistsFor(r.path)) {
@@ -248,20 +336,46 @@ int CmdProbe() {
   return 0;
 }
 
-int CmdAsm(int argc, char** argv) {
-  std::string in, out;
+// The words of a tool: -o FILE and plain words, at most `most` of them.
+// False (with the message) on anything else.
+bool ReadToolWords(int argc, char** argv, size_t most, std::vector<std::string>& words, std::string& out,
+                   std::string& what) {
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
-    else if (in.empty()) in = argv[i];
-    else return Fail("asm takes one program text");
+    if (std::strcmp(argv[i], "-o") == 0) {
+      if (i + 1 >= argc) {
+        what = "-o wants a file name";
+        return false;
+      }
+      out = argv[++i];
+    } else if (argv[i][0] == '-' && argv[i][1]) {
+      what = std::string("unknown option ") + argv[i];
+      return false;
+    } else if (words.size() < most) {
+      words.push_back(argv[i]);
+    } else {
+      what = std::string(argv[1]) + " does not take " + argv[i];
+      return false;
+    }
   }
-  if (in.empty()) return Fail(std::string("asm needs a program text\n") + kUsage);
+  return true;
+}
+
+int CmdAsm(int argc, char** argv) {
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("asm");
+  std::vector<std::string> words;
+  std::string out, what;
+  if (!ReadToolWords(argc, argv, 1, words, out, what)) return FailUsage("asm", what);
+  if (words.empty()) return FailUsage("asm", "asm needs a program text");
+  const std::string& in = words[0];
+  bool announce = out.empty();
   if (out.empty()) out = (EndsWith(in, ".tobs") ? in.substr(0, in.size() - 5) : in) + ".tob";
   std::vector<uint8_t> raw, file;
   std::string error;
   if (!PlatformReadWholeFile(in, raw, error)) return FailProgram(error);
   if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) return FailProgram(error);
   if (!WriteFile(out, file.data(), file.size(), false, error)) return Fail(error);
+  // A name the user did not give is said, so that the file is not a surprise.
+  if (announce) std::printf("tobik: wrote %s\n", out.c_str());
   return 0;
 }
 
@@ -269,14 +383,16 @@ int CmdDisasm(int argc, char** argv) {
   std::string in, out;
   bool items = false;
   DisassemblyOptions disassembly;
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("disasm");
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
     else if (std::strcmp(argv[i], "--items") == 0) items = true;
     else if (std::strcmp(argv[i], "--extract") == 0 && i + 1 < argc) disassembly.extractDir = argv[++i];
+    else if (argv[i][0] == '-' && argv[i][1]) return FailUsage("disasm", std::string("unknown option or missing value: ") + argv[i]);
     else if (in.empty()) in = argv[i];
-    else return Fail("disasm takes one program");
+    else return FailUsage("disasm", "disasm takes one program");
   }
-  if (in.empty()) return Fail(std::string("disasm needs a program\n") + kUsage);
+  if (in.empty()) return FailUsage("disasm", "disasm needs a program");
   std::vector<uint8_t> file;
   std::string error, text;
   if (!LoadProgramSource(in, file, error)) return FailProgram(error);
@@ -305,18 +421,18 @@ int CmdDisasm(int argc, char** argv) {
 // One image of a program file as a PNG: an icon, a picture, or a sprite's
 // phases (across) and directions (down).
 int CmdPng(int argc, char** argv) {
-  std::string in, kind, out;
-  long index = -1;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
-    else if (in.empty()) in = argv[i];
-    else if (kind.empty()) kind = argv[i];
-    else if (index < 0) index = std::strtol(argv[i], nullptr, 10);
-    else return Fail(std::string("png takes a program, a kind and an index\n") + kUsage);
-  }
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("png");
+  std::vector<std::string> words;
+  std::string out, what;
+  if (!ReadToolWords(argc, argv, 3, words, out, what)) return FailUsage("png", what);
+  if (words.size() < 3 || out.empty())
+    return FailUsage("png", "png needs a program, icon, picture or sprite, an index and -o FILE.png");
+  const std::string &in = words[0], &kind = words[1];
   int section = kind == "icon" ? kSecPicture : kind == "picture" ? kSecBackgrnd : kind == "sprite" ? kSecSprite : -1;
-  if (in.empty() || section < 0 || index < 0 || out.empty())
-    return Fail(std::string("png needs a program, icon, picture or sprite, an index and -o FILE.png\n") + kUsage);
+  if (section < 0) return FailUsage("png", "png wants icon, picture or sprite, not " + kind);
+  int64_t index = 0;
+  if (!ParseWholeNumber(words[2].c_str(), 0, INT32_MAX, index))
+    return FailUsage("png", "png wants an index from 0, not " + words[2]);
   std::vector<uint8_t> file;
   std::string error;
   if (!LoadProgramSource(in, file, error)) return FailProgram(error);
@@ -325,7 +441,7 @@ int CmdPng(int argc, char** argv) {
   if (!OpenProgramImage(file.data(), file.size(), image, perr)) return FailProgram(in + ": bad program file: " + perr.message);
   const auto& records = image.records[section];
   if (size_t(index) >= records.size())
-    return Fail(in + " has " + std::to_string(records.size()) + " records of " + kind + "s");
+    return FailUsage("png", in + " has " + std::to_string(records.size()) + " records of " + kind + "s");
   uint32_t end = size_t(index) + 1 < records.size() ? records[size_t(index) + 1]
                                                     : image.sections[section].offset + image.sections[section].size;
   const uint8_t* record = image.At(records[size_t(index)]);
@@ -348,13 +464,12 @@ int CmdPng(int argc, char** argv) {
 }
 
 int CmdPack(int argc, char** argv, const std::string& self) {
-  std::string in, out;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) out = argv[++i];
-    else if (in.empty()) in = argv[i];
-    else return Fail("pack takes one program");
-  }
-  if (in.empty() || out.empty()) return Fail(std::string("pack needs a program and -o NAME\n") + kUsage);
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("pack");
+  std::vector<std::string> words;
+  std::string out, what;
+  if (!ReadToolWords(argc, argv, 1, words, out, what)) return FailUsage("pack", what);
+  if (words.empty() || out.empty()) return FailUsage("pack", "pack needs a program and -o NAME");
+  const std::string& in = words[0];
   std::vector<uint8_t> program, runtime;
   std::string error;
   if (!LoadProgramSource(in, program, error)) return FailProgram(error);
@@ -402,19 +517,30 @@ int Main(int argc, char** argv) {
     options.exePath = self;
     StartUp(options);
   }
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+  if (argc < 2 || IsHelp(argv[1])) {
+    PrintUsage(argc < 2 ? stderr : stdout);
     PrintModuleOptions(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
   std::string cmd = argv[1];
+  if (cmd == "--version") {
+    std::printf("tobik %s\n", kVersion);
+    return 0;
+  }
   if (cmd == "--probe") return CmdProbe();
-  if (cmd == "run") return CmdRun(argc, argv, self);
+  if (cmd == "run") return CmdRun(argc, argv, 2, self);
   if (cmd == "asm") return CmdAsm(argc, argv);
   if (cmd == "disasm") return CmdDisasm(argc, argv);
   if (cmd == "pack") return CmdPack(argc, argv, self);
   if (cmd == "png") return CmdPng(argc, argv);
-  std::fprintf(stderr, "tobik: unknown command %s\n%s", cmd.c_str(), kUsage);
+  // Not a command: a program to run, when it names a file or looks like
+  // one (a missing program then fails as a run of it would).
+  struct stat st;
+  if (cmd[0] != '-' && ((stat(cmd.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) || EndsWith(cmd, ".tobs") || EndsWith(cmd, ".tob") ||
+                        EndsWith(cmd, ".exe")))
+    return CmdRun(argc, argv, 1, self);
+  std::fprintf(stderr, "tobik: unknown command or program %s\n", cmd.c_str());
+  PrintUsage(stderr);
   return 2;
 }
 

@@ -24,8 +24,9 @@ bool LoadInputScript(const std::string& path, std::string& error);
 // Queues the events of the tick that begins (0 when the timer starts).
 void QueueScriptedEvents(int64_t tick);
 
-// A key name of the scripts (a virtual-key name without "VK_", a letter, a
-// digit, or a number) as its key code; -1 when it is none.
+// A key name of the scripts (a virtual-key name without "VK_", one of its
+// usual aliases, a letter, a digit, or a number, in any case) as its key
+// code; -1 when it is none.
 int32_t KeyCodeOfName(const std::string& name);
 
 }  // namespace tobik

@@ -38,10 +38,32 @@ inline constexpr VirtualKeyName kVirtualKeyNames[] = {
 #undef TOBIK_VK_NAME
 };
 
-// The code of a key's name in the list, or -1.
+// The names people usually write for keys whose Windows names differ.
+inline constexpr VirtualKeyName kVirtualKeyAliases[] = {
+    {"ENTER", kVk_RETURN},      {"ESC", kVk_ESCAPE},     {"CTRL", kVk_CONTROL},    {"ALT", kVk_MENU},
+    {"BACKSPACE", kVk_BACK},    {"PAGEUP", kVk_PRIOR},   {"PAGEDOWN", kVk_NEXT},   {"PGUP", kVk_PRIOR},
+    {"PGDN", kVk_NEXT},         {"DEL", kVk_DELETE},     {"INS", kVk_INSERT},      {"LCTRL", kVk_LCONTROL},
+    {"RCTRL", kVk_RCONTROL},    {"LALT", kVk_LMENU},     {"RALT", kVk_RMENU},      {"CAPSLOCK", kVk_CAPITAL},
+    {"SCROLLLOCK", kVk_SCROLL}, {"PRINTSCREEN", kVk_SNAPSHOT},
+};
+
+inline bool SameKeyName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+    char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The code of a key's name in the list or among the aliases, in any case,
+// or -1.
 inline int32_t VirtualKeyOfName(std::string_view name) {
   for (const VirtualKeyName& k : kVirtualKeyNames)
-    if (name == k.name) return k.code;
+    if (SameKeyName(name, k.name)) return k.code;
+  for (const VirtualKeyName& k : kVirtualKeyAliases)
+    if (SameKeyName(name, k.name)) return k.code;
   return -1;
 }
 

@@ -260,3 +260,142 @@ TEST(RuntimeCli, BackendChoiceAndProbe) {
 
 }  // namespace
 }  // namespace tobik
+
+namespace tobik {
+namespace {
+
+// The command line as users type it: help on stdout with success, usage
+// mistakes as one line and the command's usage on stderr with exit 2,
+// whatever the command.
+TEST(RuntimeCli, CommandLineTable) {
+  std::string dir = TempPath("cli");
+  std::string ignored;
+  RunCommand("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", ignored);
+  std::string program = dir + "/p.tobs";
+  std::string text(kHello);
+  WriteBytes(program, std::vector<uint8_t>(text.begin(), text.end()));
+  std::string badKeys = dir + "/bad.input";
+  std::string script = "2 key press ENTR\n";
+  WriteBytes(badKeys, std::vector<uint8_t>(script.begin(), script.end()));
+  struct Case {
+    std::string words;  // P stands for the program
+    int code;
+    const char* out;    // what standard output starts with ("" for nothing)
+    const char* error;  // what standard error holds ("" for nothing)
+    bool oneLine = false;  // a fault in a file the run reads: its one line, without the usage
+  };
+  const std::string run = "run --headless --virtual-time ";
+  const Case cases[] = {
+      {"run --help", 0, "usage: tobik run [", ""},
+      {"run -h", 0, "usage: tobik run [", ""},
+      {"run --headless --help P", 0, "usage: tobik run [", ""},
+      {"asm --help", 0, "usage: tobik asm FILE.tobs [-o FILE.tob]\nWithout -o the program file is FILE.tob", ""},
+      {"asm P -h", 0, "usage: tobik asm ", ""},
+      {"disasm --help", 0, "usage: tobik disasm ", ""},
+      {"png --help", 0, "usage: tobik png ", ""},
+      {"pack --help", 0, "usage: tobik pack ", ""},
+      {"--help", 0, "usage: tobik run [", ""},
+      // The program's own words are its own, --help among them.
+      {run + "P --help", 7, "hi", ""},
+      {"P", 7, "hi", ""},
+      {"P --max-ticks abc", 7, "hi", ""},
+      {run + "--max-ticks 100000 --random-seed 4294967295 --scale 16 P", 7, "hi", ""},
+      {run + "--random-seed 0 --scale 1 --max-ticks 1 P", 7, "hi", ""},
+      {"run --max-ticks abc P", 2, "", "tobik: --max-ticks wants a whole number from 1 to "},
+      {"run --max-ticks -5 P", 2, "", "--max-ticks wants a whole number from 1 to 1000000000000000, not -5\n"},
+      {"run --max-ticks 10x P", 2, "", "not 10x\n"},
+      {"run --max-ticks 0 P", 2, "", "not 0\n"},
+      {"run --max-ticks ' 5' P", 2, "", "not  5\n"},
+      {"run --max-ticks 99999999999999999999999 P", 2, "", "--max-ticks wants"},
+      {"run --max-ticks", 2, "", "tobik: --max-ticks wants a value\n"},
+      {"run --random-seed xyz P", 2, "", "--random-seed wants a whole number from 0 to 4294967295, not xyz\n"},
+      {"run --random-seed 4294967296 P", 2, "", "not 4294967296\n"},
+      {"run --random-seed 0x10 P", 2, "", "not 0x10\n"},
+      {"run --scale 0 P", 2, "", "--scale wants a whole number from 1 to 16, not 0\n"},
+      {"run --scale 17 P", 2, "", "not 17\n"},
+      {"run --scale 2x P", 2, "", "not 2x\n"},
+      {"run --bogus P", 2, "", "tobik: unknown option --bogus\n"},
+      {"run", 2, "", "tobik: run needs a program\n"},
+      {"run --net-port", 2, "", "tobik: --net-port wants N\n"},
+      {"run --net-port 99999999 P", 2, "", "tobik: --net-port: "},
+      {"run --scale", 2, "", "tobik: --scale wants a value\n"},
+      {"run --screen 10x10 P", 2, "", "tobik: --screen wants WIDTHxHEIGHT"},
+      {"run --input " + badKeys + " P", 2, "", "bad.input:1: \"key press\" wants a key name", true},
+      {"asm", 2, "", "tobik: asm needs a program text\n"},
+      {"asm P P", 2, "", "tobik: asm does not take "},
+      {"asm P -o", 2, "", "tobik: -o wants a file name\n"},
+      {"asm --strange P", 2, "", "tobik: unknown option --strange\n"},
+      {"disasm", 2, "", "tobik: disasm needs a program\n"},
+      {"png P", 2, "", "tobik: png needs a program, icon, picture or sprite"},
+      {"png P icon 0", 2, "", "tobik: png needs"},
+      {"png P drawing 0 -o x.png", 2, "", "tobik: png wants icon, picture or sprite, not drawing\n"},
+      {"png P icon -1 -o x.png", 2, "", "tobik: unknown option -1\n"},
+      {"png P icon 1x -o x.png", 2, "", "tobik: png wants an index from 0, not 1x\n"},
+      {"png P icon 5 -o x.png", 2, "", " records of icons\n"},
+      {"pack P", 2, "", "tobik: pack needs a program and -o NAME\n"},
+      {"pack", 2, "", "tobik: pack needs a program and -o NAME\n"},
+      {"frobnicate", 2, "", "tobik: unknown command or program frobnicate\nusage: tobik run"},
+      // A name that looks like a program is run, and a missing one fails as a run does.
+      {"missing.tobs", 251, "", "cannot open"},
+  };
+  const std::string errors = dir + "/stderr";
+  for (const Case& c : cases) {
+    std::string words = c.words;
+    for (size_t at; (at = words.find('P')) != std::string::npos && (at == 0 || words[at - 1] == ' ') &&
+                    (at + 1 == words.size() || words[at + 1] == ' ');)
+      words.replace(at, 1, "'" + program + "'");
+    std::string out;
+    int code = RunCommand("cd '" + dir + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + TOBIK_BINARY + " " + words + " 2>'" + errors + "'", out);
+    std::string err;
+    RunCommand("cat '" + errors + "'", err);
+    EXPECT_EQ(code, c.code) << c.words << "\n" << out << err;
+    if (*c.out) {
+      EXPECT_EQ(out.rfind(c.out, 0), 0u) << c.words << "\n" << out;
+    } else {
+      EXPECT_EQ(out, "") << c.words;
+    }
+    if (*c.error) {
+      EXPECT_NE(err.find(c.error), std::string::npos) << c.words << "\n" << err;
+    } else {
+      EXPECT_EQ(err, "") << c.words;
+    }
+    // A usage mistake says what it is first, then how the command is used.
+    if (c.code == 2) {
+      EXPECT_EQ(err.rfind("tobik: ", 0), 0u) << c.words << "\n" << err;
+      if (c.oneLine) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.words << "\n" << err;
+      } else {
+        EXPECT_NE(err.find("\nusage: tobik "), std::string::npos) << c.words << "\n" << err;
+      }
+    }
+  }
+  RunCommand("rm -rf '" + dir + "'", ignored);
+}
+
+TEST(RuntimeCli, VersionAndAsmOutputName) {
+  std::string out;
+  EXPECT_EQ(RunCommand(std::string(TOBIK_BINARY) + " --version 2>&1", out), 0);
+  // One line: the name and a version of numbers and dots.
+  ASSERT_GT(out.size(), 7u) << out;
+  EXPECT_EQ(out.substr(0, 6), "tobik ") << out;
+  EXPECT_EQ(out.find_first_not_of("0123456789.", 6), out.size() - 1) << out;
+  EXPECT_EQ(out.back(), '\n');
+
+  // Without -o, asm writes beside the text and says where.
+  std::string dir = TempPath("asm_out");
+  RunCommand("rm -rf '" + dir + "' && mkdir -p '" + dir + "'", out);
+  std::string text(kHello);
+  WriteBytes(dir + "/game.tobs", std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(RunCommand("cd '" + dir + "' && " + TOBIK_BINARY + " asm game.tobs 2>&1", out), 0);
+  EXPECT_EQ(out, "tobik: wrote game.tob\n");
+  EXPECT_EQ(RunCommand("cd '" + dir + "' && " + TOBIK_BINARY + " game.tob 2>&1", out), 7);
+  EXPECT_EQ(out, "hi");
+  // With -o nothing is said.
+  EXPECT_EQ(RunCommand("cd '" + dir + "' && " + TOBIK_BINARY + " asm game.tobs -o other.tob 2>&1", out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(RunCommand("cd '" + dir + "' && cmp game.tob other.tob 2>&1", out), 0) << out;
+  RunCommand("rm -rf '" + dir + "'", out);
+}
+
+}  // namespace
+}  // namespace tobik

@@ -106,7 +106,9 @@ bool SplitLine(const std::string& line, std::vector<std::string>& words, std::st
 
 }  // namespace
 
-int32_t KeyCodeOfName(const std::string& name) {
+int32_t KeyCodeOfName(const std::string& word) {
+  std::string name = word;
+  for (char& c : name) c = char(std::toupper(uint8_t(c)));
   if (name.size() == 1 && std::isalnum(uint8_t(name[0]))) return std::toupper(uint8_t(name[0]));
   int64_t v;
   if (ParseInt(name, v)) return v >= 1 && v <= 255 ? int32_t(v) : -1;
@@ -151,7 +153,8 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
     int32_t code;
     if (e == "key") {
       if (verb == "down" || verb == "up" || verb == "press" || verb == "repeat") {
-        if (!key(3, code)) return fail("\"key " + verb + "\" wants a key name (LEFT, A, 7, F1, ...)");
+        if (!key(3, code)) return fail("\"key " + verb + "\" wants a key name (LEFT, A, 7, F1, ENTER, ...)" +
+                                   (w.size() > 3 ? ", not " + w[3] : std::string()));
         if (code == 16 || code == 160 || code == 161) {
           int side = code == 161 ? 1 : 0;
           if (verb == "down") shiftHeld[side] = true;
