@@ -14,6 +14,7 @@
 #include "field/field_state.h"
 #include "field/input.h"
 #include "field/sprites.h"
+#include "field/status_log.h"
 #include "graphics/icon.h"
 #include "graphics/palette.h"
 #include "platform/platform.h"
@@ -186,6 +187,7 @@ void UpdateWindowTexts() {
   }
   if (m.statusChanged) {
     m.statusChanged = false;
+    LogStatusText(m.statusText);
     // A status line shows in its bar under the field, which the window
     // grows by; an empty one takes the bar away. Full screen has none.
     bool shown = m.statusText.Length() > 0 && !m.fullScreen;

@@ -15,6 +15,7 @@
 #include "field/main_window.h"
 #include "field/screenshots.h"
 #include "field/sprites.h"
+#include "field/status_log.h"
 #include "graphics/graphics_module.h"
 #include "net/network_module.h"
 #include "net/ports_module.h"
@@ -48,7 +49,7 @@ const Module kModules[] = {
     {.name = "audio", .Register = RegisterAudioModule, .Reset = ResetAudioModule},
     {.name = "system", .Register = RegisterSystemModule, .Reset = ResetSystemModule},
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
-    {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule},
+    {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule, .options = kFieldOptions},
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
     {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
     {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
@@ -101,6 +102,7 @@ const ShutDownStep kShutDownSteps[] = {
 const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
     {"sound recording", FinishSoundRecording},
+    {"status lines", FinishStatusLog},
     {"serial ports", ReleasePortsAtExit},
 };
 
