@@ -1,30 +1,20 @@
 #include "field/status_log.h"
 
-#include <cstdio>
-
 #include "base/codepage.h"
-#include "base/exit.h"
 #include "base/languages.h"
+#include "base/run_log.h"
 #include "engine/main_loop.h"
 
 namespace tobik {
 
 namespace {
 
-std::FILE* logFile = nullptr;
+RunLog statusLog;
 std::string lastLine;
-bool failed = false;
 
 bool OpenStatusLog(std::string_view path, std::string& error) {
-  if (logFile) std::fclose(logFile);
-  logFile = std::fopen(std::string(path).c_str(), "w");
-  if (!logFile) {
-    error = std::string(path) + " cannot be written";
-    return false;
-  }
   lastLine.clear();
-  failed = false;
-  return true;
+  return statusLog.Open(path, error);
 }
 
 }  // namespace
@@ -37,20 +27,16 @@ const ModuleOption kFieldOptions[1] = {
 };
 
 void LogStatusText(const Text& text) {
-  if (!logFile || failed) return;
+  if (!statusLog.IsOpen()) return;
   std::string line = ToUtf8(text.View(), Language.currentCodePage);
   // One line each: line breaks in the text show as spaces.
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
   if (line == lastLine) return;
   lastLine = line;
-  if (std::fprintf(logFile, "%lld %s\n", static_cast<long long>(TickCount), line.c_str()) < 0) failed = true;
+  statusLog.Append(std::to_string(TickCount) + " " + line + "\n");
 }
 
-void FinishStatusLog() {
-  if (!logFile) return;
-  if (std::fclose(logFile) != 0 || failed) NoteLostOutput("the status lines (--status-out)");
-  logFile = nullptr;
-}
+void FinishStatusLog() { statusLog.Finish("the status lines (--status-out)"); }
 
 }  // namespace tobik

@@ -26,6 +26,7 @@
 #include "system/run_program.h"
 #include "system/system_module.h"
 #include "ui/console.h"
+#include "ui/print_log.h"
 #include "ui/ui_module.h"
 
 namespace tobik {
@@ -50,7 +51,7 @@ const Module kModules[] = {
     {.name = "system", .Register = RegisterSystemModule, .Reset = ResetSystemModule},
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule, .options = kFieldOptions},
-    {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule},
+    {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule, .options = kUiOptions},
     {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
     {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
 };
@@ -103,6 +104,7 @@ const ExitStep kExitSteps[] = {
     {"files", CloseFilesAtExit},
     {"sound recording", FinishSoundRecording},
     {"status lines", FinishStatusLog},
+    {"printed text", FinishPrintLog},
     {"serial ports", ReleasePortsAtExit},
 };
 

@@ -9,6 +9,7 @@
 #include "engine/element_ids.h"
 #include "engine/element_registry.h"
 #include "platform/platform.h"
+#include "ui/print_log.h"
 
 namespace tobik {
 
@@ -29,8 +30,10 @@ uint8_t ExecConsoleMode() { return ConsoleMode; }
 void Write(ConsoleStream stream) {
   Text text;
   RunText(text);
-  if (!ConsoleMode || text.Length() == 0) return;
-  PlatformConsoleWrite(stream, ToUtf8(text.View(), Language.currentCodePage));
+  if (text.Length() == 0) return;
+  std::string utf8 = ToUtf8(text.View(), Language.currentCodePage);
+  LogPrinted(utf8);
+  if (ConsoleMode) PlatformConsoleWrite(stream, utf8);
 }
 void ExecPrint() { Write(ConsoleStream::Output); }
 void ExecPrintError() { Write(ConsoleStream::Error); }
