@@ -10,11 +10,24 @@
 #include <random>
 #include <unordered_map>
 
+#include "platform/common/lazy_library.h"
 #include "platform/platform_net.h"
 
 namespace tobik {
 
 namespace {
+
+// ENet is bound when a program first uses the network.
+#define TOBIK_ENET_FUNCTIONS(X) X(enet_address_get_host_ip) X(enet_address_set_host) X(enet_address_set_host_ip) X(enet_host_connect) X(enet_host_create) X(enet_host_destroy) X(enet_host_flush) X(enet_host_service) X(enet_initialize) X(enet_packet_create) X(enet_packet_destroy) X(enet_peer_disconnect_later) X(enet_peer_disconnect_now) X(enet_peer_send) X(enet_peer_timeout) X(enet_socket_bind) X(enet_socket_create) X(enet_socket_destroy) X(enet_socket_receive) X(enet_socket_send) X(enet_socket_set_option) X(enet_time_get)
+struct EnetApi {
+  TOBIK_ENET_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+
+const EnetApi* Enet() {
+  return BindLazily<EnetApi>({"libenet.so.7"}, [](EnetApi& api, LazyBinder& binder) {
+    TOBIK_ENET_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
 
 constexpr size_t kMaxLinks = 64;
 constexpr size_t kMaxDatagram = 1500;
@@ -64,14 +77,14 @@ int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
 // system call for them every time.
 void ReadListener() {
   if (T.listener == ENET_SOCKET_NULL) return;
-  uint32_t now = enet_time_get();
+  uint32_t now = Enet()->enet_time_get();
   if (now - T.listenerRead_ms < 5) return;
   T.listenerRead_ms = now;
   uint8_t buffer[kMaxDatagram];
   for (int i = 0; i < 32; ++i) {
     ENetAddress from;
     ENetBuffer b{.data = buffer, .dataLength = sizeof buffer};
-    int n = enet_socket_receive(T.listener, &from, &b, 1);
+    int n = Enet()->enet_socket_receive(T.listener, &from, &b, 1);
     if (n <= 0) return;
     if (IsDatagram(buffer, size_t(n))) QueueDatagram(from, buffer, size_t(n));
   }
@@ -83,24 +96,25 @@ NetLink LinkOf(ENetPeer* peer) { return NetLink(reinterpret_cast<uintptr_t>(peer
 
 bool PlatformNetOpen(uint16_t sharedPort) {
   if (T.host) return true;
+  if (!Enet()) return false;
   if (!T.initialised) {
-    if (enet_initialize() != 0) return false;
+    if (Enet()->enet_initialize() != 0) return false;
     T.initialised = true;
   }
   ENetAddress any{.host = ENET_HOST_ANY, .port = 0};
-  T.host = enet_host_create(&any, kMaxLinks, 2, 0, 0);
+  T.host = Enet()->enet_host_create(&any, kMaxLinks, 2, 0, 0);
   if (!T.host) return false;
   T.host->maximumPacketSize = kNetMaxPacket;
   T.host->maximumWaitingData = 2 * kNetMaxPacket;
   T.host->intercept = Intercept;
-  enet_socket_set_option(T.host->socket, ENET_SOCKOPT_BROADCAST, 1);
-  T.listener = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  Enet()->enet_socket_set_option(T.host->socket, ENET_SOCKOPT_BROADCAST, 1);
+  T.listener = Enet()->enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
   if (T.listener != ENET_SOCKET_NULL) {
-    enet_socket_set_option(T.listener, ENET_SOCKOPT_REUSEADDR, 1);
-    enet_socket_set_option(T.listener, ENET_SOCKOPT_NONBLOCK, 1);
+    Enet()->enet_socket_set_option(T.listener, ENET_SOCKOPT_REUSEADDR, 1);
+    Enet()->enet_socket_set_option(T.listener, ENET_SOCKOPT_NONBLOCK, 1);
     ENetAddress shared{.host = ENET_HOST_ANY, .port = sharedPort};
-    if (enet_socket_bind(T.listener, &shared) != 0) {
-      enet_socket_destroy(T.listener);
+    if (Enet()->enet_socket_bind(T.listener, &shared) != 0) {
+      Enet()->enet_socket_destroy(T.listener);
       T.listener = ENET_SOCKET_NULL;
     }
   }
@@ -109,12 +123,12 @@ bool PlatformNetOpen(uint16_t sharedPort) {
 
 void PlatformNetClose() {
   if (T.host) {
-    for (auto& [link, peer] : T.links) enet_peer_disconnect_now(peer, 0);
-    enet_host_flush(T.host);
-    enet_host_destroy(T.host);
+    for (auto& [link, peer] : T.links) Enet()->enet_peer_disconnect_now(peer, 0);
+    Enet()->enet_host_flush(T.host);
+    Enet()->enet_host_destroy(T.host);
     T.host = nullptr;
   }
-  if (T.listener != ENET_SOCKET_NULL) enet_socket_destroy(T.listener);
+  if (T.listener != ENET_SOCKET_NULL) Enet()->enet_socket_destroy(T.listener);
   T.listener = ENET_SOCKET_NULL;
   T.links.clear();
   T.datagrams.clear();
@@ -132,11 +146,11 @@ bool PlatformNetPoll(NetEvent& event, uint32_t wait_ms) {
       return true;
     }
     ENetEvent e;
-    int got = enet_host_service(T.host, &e, 0);
+    int got = Enet()->enet_host_service(T.host, &e, 0);
     if (got <= 0) {
       if (!T.datagrams.empty()) continue;
       if (wait_ms == 0) return false;
-      got = enet_host_service(T.host, &e, wait_ms);
+      got = Enet()->enet_host_service(T.host, &e, wait_ms);
       wait_ms = 0;
       ReadListener();
       if (got <= 0) {
@@ -153,7 +167,7 @@ bool PlatformNetPoll(NetEvent& event, uint32_t wait_ms) {
           e.peer->data = reinterpret_cast<void*>(uintptr_t(link));
           T.links[link] = e.peer;
         }
-        enet_peer_timeout(e.peer, 0, 2000, 5000);
+        Enet()->enet_peer_timeout(e.peer, 0, 2000, 5000);
         event.kind = NetEventKind::Linked;
         event.link = link;
         event.from = AddressOf(e.peer->address);
@@ -172,14 +186,14 @@ bool PlatformNetPoll(NetEvent& event, uint32_t wait_ms) {
       case ENET_EVENT_TYPE_RECEIVE: {
         NetLink link = LinkOf(e.peer);
         if (link == 0) {
-          enet_packet_destroy(e.packet);
+          Enet()->enet_packet_destroy(e.packet);
           continue;
         }
         event.kind = NetEventKind::Message;
         event.link = link;
         event.from = AddressOf(e.peer->address);
         event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-        enet_packet_destroy(e.packet);
+        Enet()->enet_packet_destroy(e.packet);
         return true;
       }
       default:
@@ -191,7 +205,7 @@ bool PlatformNetPoll(NetEvent& event, uint32_t wait_ms) {
 NetLink PlatformNetLink(const NetAddress& to) {
   if (!T.host) return 0;
   ENetAddress a = EnetAddressOf(to);
-  ENetPeer* peer = enet_host_connect(T.host, &a, 2, 0);
+  ENetPeer* peer = Enet()->enet_host_connect(T.host, &a, 2, 0);
   if (!peer) return 0;
   NetLink link = T.nextLink++;
   peer->data = reinterpret_cast<void*>(uintptr_t(link));
@@ -202,10 +216,10 @@ NetLink PlatformNetLink(const NetAddress& to) {
 void PlatformNetSend(NetLink link, const std::vector<uint8_t>& data, bool reliable) {
   auto it = T.links.find(link);
   if (it == T.links.end() || data.empty() || data.size() > kNetMaxPacket) return;
-  ENetPacket* p = enet_packet_create(data.data(), data.size(),
+  ENetPacket* p = Enet()->enet_packet_create(data.data(), data.size(),
                                      reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
   if (!p) return;
-  if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) enet_packet_destroy(p);
+  if (Enet()->enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) Enet()->enet_packet_destroy(p);
 }
 
 void PlatformNetUnlink(NetLink link, bool now) {
@@ -215,34 +229,36 @@ void PlatformNetUnlink(NetLink link, bool now) {
   T.links.erase(it);
   peer->data = nullptr;
   if (now)
-    enet_peer_disconnect_now(peer, 0);
+    Enet()->enet_peer_disconnect_now(peer, 0);
   else
-    enet_peer_disconnect_later(peer, 0);
+    Enet()->enet_peer_disconnect_later(peer, 0);
 }
 
 void PlatformNetFlush() {
-  if (T.host) enet_host_flush(T.host);
+  if (T.host) Enet()->enet_host_flush(T.host);
 }
 
 void PlatformNetSendDatagram(const NetAddress& to, const std::vector<uint8_t>& data) {
   if (!T.host || data.empty()) return;
   ENetAddress a = EnetAddressOf(to);
   ENetBuffer b{.data = const_cast<uint8_t*>(data.data()), .dataLength = data.size()};
-  enet_socket_send(T.host->socket, &a, &b, 1);
+  Enet()->enet_socket_send(T.host->socket, &a, &b, 1);
 }
 
 std::vector<NetAddress> PlatformNetBroadcastAddresses(uint16_t port) {
   // The local network, and this machine's loopback network, where several
   // runtimes of one machine hear each other.
+  if (!Enet()) return {};
   ENetAddress loop;
-  enet_address_set_host_ip(&loop, "127.255.255.255");
+  Enet()->enet_address_set_host_ip(&loop, "127.255.255.255");
   return {{ENET_HOST_BROADCAST, port}, {loop.host, port}};
 }
 
 bool PlatformNetResolve(const std::string& name, NetAddress& out) {
-  if (!T.initialised && enet_initialize() == 0) T.initialised = true;
+  if (!Enet()) return false;
+  if (!T.initialised && Enet()->enet_initialize() == 0) T.initialised = true;
   ENetAddress a{};
-  if (enet_address_set_host(&a, name.c_str()) != 0) return false;
+  if (Enet()->enet_address_set_host(&a, name.c_str()) != 0) return false;
   out.host = a.host;
   return true;
 }
@@ -254,12 +270,12 @@ bool PlatformNetLocalAddress(std::string& out) {
   if (!PlatformNetResolve(name, a)) return false;
   ENetAddress e = EnetAddressOf(a);
   char text[64];
-  if (enet_address_get_host_ip(&e, text, sizeof text) != 0) return false;
+  if (Enet()->enet_address_get_host_ip(&e, text, sizeof text) != 0) return false;
   out = text;
   return true;
 }
 
-uint32_t PlatformNetClock_ms() { return enet_time_get(); }
+uint32_t PlatformNetClock_ms() { return Enet() ? Enet()->enet_time_get() : 0; }
 
 void PlatformNetRandom(uint8_t* out, size_t count) {
   std::random_device r;
