@@ -16,11 +16,34 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/common/lazy_library.h"
 #include "platform/platform_fonts.h"
 
 namespace tobik {
 
 namespace {
+
+// FreeType and fontconfig are bound when a program first draws text.
+#define TOBIK_FREETYPE_FUNCTIONS(X) X(FT_Done_Face) X(FT_Done_FreeType) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) X(FT_Load_Char) X(FT_New_Face) X(FT_Outline_Transform) X(FT_Outline_Translate) X(FT_Render_Glyph) X(FT_Set_Char_Size)
+#define TOBIK_FONTCONFIG_FUNCTIONS(X) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFini) X(FcFontMatch) X(FcInit) X(FcPatternAddBool) X(FcPatternAddInteger) X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)
+struct FreeTypeApi {
+  TOBIK_FREETYPE_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+struct FontconfigApi {
+  TOBIK_FONTCONFIG_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+
+const FreeTypeApi* Ft() {
+  return BindLazily<FreeTypeApi>({"libfreetype.so.6"}, [](FreeTypeApi& api, LazyBinder& binder) {
+    TOBIK_FREETYPE_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
+
+const FontconfigApi* Fc() {
+  return BindLazily<FontconfigApi>({"libfontconfig.so.1"}, [](FontconfigApi& api, LazyBinder& binder) {
+    TOBIK_FONTCONFIG_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
 
 FT_Library Library = nullptr;
 bool FontconfigReady = false;
@@ -48,33 +71,35 @@ int64_t MulFix(int64_t a, int64_t b) {
 }
 
 bool StartLibrary() {
-  if (!Library && FT_Init_FreeType(&Library) != 0) Library = nullptr;
-  if (!FontconfigReady) FontconfigReady = FcInit() != FcFalse;
+  if (!Ft()) return false;
+  if (!Library && Ft()->FT_Init_FreeType(&Library) != 0) Library = nullptr;
+  // Without fontconfig, no family is found by name and the fallback serves.
+  if (!FontconfigReady) FontconfigReady = Fc() && Fc()->FcInit() != FcFalse;
   return Library != nullptr;
 }
 
 // The file and face index fontconfig matches best; false when it has none.
 bool MatchFace(const char* family, bool bold, bool italic, std::string& file, int& index) {
   if (!FontconfigReady) return false;
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = Fc()->FcPatternCreate();
   if (!pattern) return false;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  Fc()->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  Fc()->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  Fc()->FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  Fc()->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  Fc()->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  Fc()->FcDefaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = Fc()->FcFontMatch(nullptr, pattern, &result);
+  Fc()->FcPatternDestroy(pattern);
   if (!match) return false;
   FcChar8* path = nullptr;
-  bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
+  bool found = Fc()->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
   if (found) {
     file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    if (Fc()->FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
   }
-  FcPatternDestroy(match);
+  Fc()->FcPatternDestroy(match);
   return found;
 }
 
@@ -103,7 +128,7 @@ struct PlatformFont {
 namespace {
 
 bool LoadOutline(PlatformFont* f, char16_t c) {
-  return FT_Load_Char(f->face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+  return Ft()->FT_Load_Char(f->face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
 }
 
 Glyph& GlyphOf(PlatformFont* f, char16_t c) {
@@ -113,7 +138,7 @@ Glyph& GlyphOf(PlatformFont* f, char16_t c) {
   if (!LoadOutline(f, c)) return g;
   FT_GlyphSlot slot = f->face->glyph;
   g.advance = slot->advance.x;
-  if (f->escapement != 0 || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
+  if (f->escapement != 0 || Ft()->FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
   const FT_Bitmap& b = slot->bitmap;
   size_t bytes = size_t(std::abs(b.pitch)) * b.rows;
   if (f->keptBytes + bytes > kGlyphCacheBytes || b.pixel_mode != FT_PIXEL_MODE_MONO) return g;
@@ -193,12 +218,12 @@ bool OpenFace(PlatformFont* f, const PlatformFontSpec& spec) {
     if (strcasecmp(family, a.name) == 0) family = a.face;
   std::string file;
   int index = 0;
-  if (MatchFace(family, spec.bold, spec.italic, file, index) && FT_New_Face(Library, file.c_str(), index, &f->face) == 0) {
+  if (MatchFace(family, spec.bold, spec.italic, file, index) && Ft()->FT_New_Face(Library, file.c_str(), index, &f->face) == 0) {
     f->file = file;
     return true;
   }
   f->face = nullptr;
-  if (MatchFace("sans-serif", spec.bold, spec.italic, file, index) && FT_New_Face(Library, file.c_str(), index, &f->face) == 0) {
+  if (MatchFace("sans-serif", spec.bold, spec.italic, file, index) && Ft()->FT_New_Face(Library, file.c_str(), index, &f->face) == 0) {
     f->file = file;
     return true;
   }
@@ -224,12 +249,12 @@ PlatformFont* PlatformOpenFont(const PlatformFontSpec& spec) {
   int64_t height26 = std::max<int64_t>(1, (cell * 64 * upem * 2 + (asc + desc)) / (2 * (asc + desc)));
   int64_t width26 = 0;
   if (spec.averageWidth > 0) {
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* os2 = static_cast<TT_OS2*>(Ft()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     int64_t average = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     int64_t w = std::min<int64_t>(spec.averageWidth, cell * kMaxFontWidthPerHeight);
     width26 = std::clamp<int64_t>((w * 64 * upem * 2 + average) / (2 * average), 1, height26 * 32);
   }
-  if (FT_Set_Char_Size(face, FT_F26Dot6(width26), FT_F26Dot6(height26), 72, 72) != 0) {
+  if (Ft()->FT_Set_Char_Size(face, FT_F26Dot6(width26), FT_F26Dot6(height26), 72, 72) != 0) {
     PlatformCloseFont(f);
     return nullptr;
   }
@@ -247,7 +272,7 @@ PlatformFont* PlatformOpenFont(const PlatformFontSpec& spec) {
   int64_t ulCentre = -MulFix(face->underline_position, yScale);
   m.underlineRows = int32_t(std::max<int64_t>(1, (MulFix(face->underline_thickness, yScale) + 32) >> 6));
   m.underlineTop = int32_t(((ulCentre + 32) >> 6) - m.underlineRows / 2);
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  auto* os2 = static_cast<TT_OS2*>(Ft()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   int64_t strikePos = os2 && os2->version != 0xFFFF ? os2->yStrikeoutPosition : asc / 3;
   int64_t strikeSize = os2 && os2->version != 0xFFFF ? os2->yStrikeoutSize : face->underline_thickness;
   m.strikeOutRows = int32_t(std::max<int64_t>(1, (MulFix(strikeSize, yScale) + 32) >> 6));
@@ -259,14 +284,14 @@ PlatformFont* PlatformOpenFont(const PlatformFontSpec& spec) {
 
 void PlatformCloseFont(PlatformFont* font) {
   if (!font) return;
-  if (font->face) FT_Done_Face(font->face);
+  if (font->face) Ft()->FT_Done_Face(font->face);
   delete font;
 }
 
 void PlatformReleaseFontLibraries() {
-  if (Library) FT_Done_FreeType(Library);
+  if (Library) Ft()->FT_Done_FreeType(Library);
   Library = nullptr;
-  if (FontconfigReady) FcFini();
+  if (FontconfigReady) Fc()->FcFini();
   FontconfigReady = false;
 }
 
@@ -299,9 +324,9 @@ void PlatformDrawText(PlatformFont* f, const char16_t* text, size_t count, int64
       if (g.imageKept && fx == 0 && fy == 0) {
         Stamp(mask, g.image.data(), g.width, g.rows, g.pitch, x + g.left, y - g.top, touched);
       } else if (LoadOutline(f, text[i]) && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (f->escapement != 0) FT_Outline_Transform(&slot->outline, &f->turn);
-        FT_Outline_Translate(&slot->outline, FT_Pos(fx), FT_Pos(-fy));
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO &&
+        if (f->escapement != 0) Ft()->FT_Outline_Transform(&slot->outline, &f->turn);
+        Ft()->FT_Outline_Translate(&slot->outline, FT_Pos(fx), FT_Pos(-fy));
+        if (Ft()->FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO &&
             slot->bitmap.pitch >= 0)
           Stamp(mask, slot->bitmap.buffer, int32_t(slot->bitmap.width), int32_t(slot->bitmap.rows),
                 slot->bitmap.pitch, x + slot->bitmap_left, y - slot->bitmap_top, touched);
