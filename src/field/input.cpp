@@ -139,19 +139,19 @@ bool KeyRing::Take(uint8_t& c) {
 
 void FilterInput(const PlatformEvent& e) {
   switch (e.kind) {
-    case EventKind::KeyDown: KeyDown(e.a); break;
-    case EventKind::KeyUp: KeyUp(e.a, e.b != 0); break;
-    case EventKind::Character: Character(e.a); break;
+    case EventKind::KeyDown: KeyDown(e.key.code); break;
+    case EventKind::KeyUp: KeyUp(e.key.code, e.key.shiftHeld); break;
+    case EventKind::Character: Character(e.character); break;
     case EventKind::MouseMove:
-      Input.clientX = e.a, Input.clientY = e.b;
+      Input.clientX = e.point.x, Input.clientY = e.point.y;
       UpdateCursor();
       break;
-    case EventKind::MouseDown: MouseButton(e.a, true, false); break;
-    case EventKind::MouseUp: MouseButton(e.a, false, false); break;
-    case EventKind::MouseDouble: MouseButton(e.a, true, true); break;
+    case EventKind::MouseDown: MouseButton(e.button, true, false); break;
+    case EventKind::MouseUp: MouseButton(e.button, false, false); break;
+    case EventKind::MouseDouble: MouseButton(e.button, true, true); break;
     case EventKind::Focus:
       // Keys let go elsewhere never came up here.
-      if (e.a) {
+      if (e.on) {
         std::fill(std::begin(Input.keys), std::end(Input.keys), 0);
         Input.keysDown = 0;
       }

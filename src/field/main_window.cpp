@@ -214,17 +214,17 @@ void HandleWindowEvent(const PlatformEvent& event) {
     case EventKind::Resized:
       if (m.modeChanging) break;
       m.maximised = PlatformWindowNow().maximised;
-      LayoutField(event.a, event.b);
+      LayoutField(event.point.x, event.point.y);
       RepaintWindow();
       break;
     case EventKind::Minimised:
       if (m.modeChanging) break;
-      m.minimised = event.a != 0;
+      m.minimised = event.on;
       break;
     case EventKind::Activated:
       // A full-screen window of today's displays keeps its mode; only
       // the field is shown again on activation.
-      if (m.fullScreen && event.a) RepaintWindow();
+      if (m.fullScreen && event.on) RepaintWindow();
       break;
     default:
       break;

@@ -34,29 +34,49 @@ struct PlatformBackend {
   PlatformScreen (*screen)();
   PlatformFrame (*frame)();
   int32_t (*statusBarHeight)();
-  // Carries out what changed in the shared window state (WindowChange bits).
-  void (*applyWindow)(uint32_t changes);
+  // Carries out what changed in an object's shared state (ObjectChange
+  // bits); kChangeCreate makes its window, kChangeDestroy takes it away.
+  void (*applyObject)(PlatformObjectId object, uint32_t changes);
+  // Does to a control what the user would, as the control takes it.
+  void (*actAsUser)(const PlatformUserAction& action);
   void (*present)(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
                   const PlatformRect& changed);
   // Colours 0xRRGGBB of a rectangle of the screen, rows from the top.
   void (*grabScreen)(const PlatformRect& area, uint32_t* rgb);
 };
 
-enum WindowChange : uint32_t {
-  kChangeTitle = 1,
+enum ObjectChange : uint32_t {
+  kChangeTitle = 1,  // a window's title, a control's text
   kChangeIcon = 2,
   kChangeStatusBar = 4,
   kChangeCursor = 8,
   kChangePlace = 16,
   kChangeShow = 32,
   kChangeFullScreen = 64,
-  kChangeMinimise = 128,
+  kChangeMinimise = 128,  // minimised or maximised
   kChangeForeground = 256,
+  kChangeCreate = 1u << 9,
+  kChangeDestroy = 1u << 10,
+  kChangeEnable = 1u << 11,  // enabled, read-only
+  kChangeCheck = 1u << 12,   // checked, indeterminate
+  kChangeItems = 1u << 13,
+  kChangeSelection = 1u << 14,  // the selected item, an edit's selection
+  kChangePosition = 1u << 15,
+  kChangeFont = 1u << 16,
+  kChangeColours = 1u << 17,
+  kChangeStyle = 1u << 18,  // caption, border, sizable, top-most, closable
+  kChangePicture = 1u << 19,
+  kChangeFocus = 1u << 20,
 };
 
 // The window state both sides share: the runtime's requests go in through
-// the Platform... setters, the user's changes through the backend.
+// the Platform... setters, the user's changes through the backend. Object
+// 0 is the main window.
 PlatformWindowState& SharedWindow();
+// Another object's record; null when it has no live window.
+PlatformWindowState* SharedObject(PlatformObjectId object);
+// Back to no window at all (a backend's end; its own windows are gone).
+void ResetSharedObjects();
 // The palette's colours as 0xFFRRGGBB.
 const uint32_t* PaletteColours();
 // The runtime's rule for the client size while the user drags the border.

@@ -11,7 +11,7 @@
 namespace tobik {
 
 // Raised whenever a field of either table changes meaning or place.
-constexpr uint32_t kDesktopInterfaceVersion = 2;
+constexpr uint32_t kDesktopInterfaceVersion = 3;
 
 extern "C" {
 
@@ -20,13 +20,19 @@ struct DesktopHost {
   uint32_t version;  // kDesktopInterfaceVersion
   uint32_t size;     // sizeof(DesktopHost)
   PlatformWindowState* (*windowState)();
+  // Another window or control; null when it has no live window.
+  PlatformWindowState* (*objectState)(PlatformObjectId object);
   // Back to a window that does not exist; the runtime owns the state's texts.
   void (*resetWindowState)();
   const uint32_t* (*paletteColours)();
   void (*snapClientSize)(int32_t* clientWidth, int32_t* clientHeight);
   int64_t (*monotonicNow_ms)();
   const PlatformImage* (*imageOf)(int32_t handle);
-  void (*postEvent)(const PlatformEvent* event);
+  // An event with its text (UTF-8, `length` bytes; null for none).
+  void (*postEvent)(const PlatformEvent* event, const char* utf8, uint32_t length);
+  // What the user does to a control, by the rules of controls without a
+  // widget of their own.
+  void (*actByRules)(const PlatformUserAction* action);
 };
 
 // What the module gives back.
@@ -51,5 +57,6 @@ const DesktopModule* DesktopStart(const DesktopHost* host);
 // The host table the desktop sources call through.
 const DesktopHost& Host();
 inline PlatformWindowState& HostWindow() { return *Host().windowState(); }
+inline PlatformWindowState* HostObject(PlatformObjectId object) { return Host().objectState(object); }
 
 }  // namespace tobik

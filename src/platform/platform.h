@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/events.h"
+
 namespace tobik {
 
 enum class BackendChoice : uint8_t {
@@ -70,30 +72,6 @@ bool PlatformConsoleReadLine(std::string& utf8);
 // script) does to the window, the keyboard, the mouse and joysticks.
 enum class Message { None, Timer, Quit, Event };
 
-enum class EventKind : uint8_t {
-  Close,        // the window's close button
-  Focus,        // a: 1 gained, 0 lost
-  Resized,      // a, b: the client size the user gave the window
-  Minimised,    // a: 1 minimised, 0 restored
-  Activated,    // a: 1 the application became active, 0 inactive
-  KeyDown,      // a: virtual-key code, b: repeat count
-  KeyUp,        // a: virtual-key code, b: 1 while the system still has a Shift down
-  Character,    // a: the typed character's code point
-  MouseMove,    // a, b: client-area pixel from the top left
-  MouseDown,    // a: 0 left, 1 right, 2 middle
-  MouseUp,      // a: button
-  MouseDouble,  // a: button
-  MouseWheel,   // a: notches, positive away from the user
-  JoyConnect,   // a: joystick, b: 1 connected, 0 gone
-  JoyAxis,      // a: joystick, b: axis 0-5 (x y z r u v), c: value x 1000000 (-1 ... 1)
-  JoyButton,    // a: joystick, b: button, c: 1 down, 0 up
-  JoyPov,       // a: joystick, b: hundredths of a degree, -1 centred
-};
-
-struct PlatformEvent {
-  EventKind kind = EventKind::Close;
-  int32_t a = 0, b = 0, c = 0;
-};
 void PlatformStartTimer(int32_t interval_ms);
 void PlatformStopTimer();
 // A timer message is waiting (looked at without removing it).
@@ -101,8 +79,12 @@ bool PlatformTimerDue();
 // The next message; with `block`, waits for one. An event message fills
 // `event`.
 Message PlatformNextMessage(bool block, PlatformEvent* event = nullptr);
-// Queues an event (backends, input scripts); taken in order.
-void PlatformPostEvent(const PlatformEvent& event);
+// Queues an event (backends, input scripts) with its text (UTF-8), if it
+// has one; taken in order.
+void PlatformPostEvent(const PlatformEvent& event, std::string_view utf8 = {});
+// The text of the event taken last (empty when it has none); it stays until
+// the next message is taken.
+const std::string& PlatformEventText();
 // Posts the quit message (also from signal handlers).
 void PlatformPostQuit();
 // A program that does not take the quit message soon after a signal is

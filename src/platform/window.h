@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/events.h"
 
 namespace tobik {
 
@@ -27,18 +30,103 @@ struct PlatformFrame {
 PlatformFrame PlatformWindowFrame();
 int32_t PlatformStatusBarHeight();
 
-// What the window is now, as the user and the runtime left it.
+// The kinds of windows and controls, numbered as the runtime's window
+// table numbers them; the main window is a kind of its own.
+enum class ObjectKind : uint8_t {
+  Window = 0,         // a program window with a system menu
+  WindowNoMenu = 1,   // a program window without one
+  PushButton = 2,
+  DefaultButton = 3,
+  IconButton = 4,
+  CheckBox = 5,
+  ThreeStateBox = 6,
+  RadioButton = 7,
+  RadioGroupStart = 8,  // a radio button that starts a group
+  EditLine = 9,
+  MultiLineEdit = 10,
+  GroupFrame = 11,
+  ListBox = 12,
+  SimpleCombo = 13,
+  DropDownList = 14,
+  DropDownCombo = 15,
+  Label = 16,
+  IconStatic = 17,
+  PictureStatic = 18,
+  RichText = 19,
+  RichTextNoWrap = 20,
+  ProgressBar = 21,
+  TrackBar = 22,
+  VerticalTrackBar = 23,
+  MainWindow = 24,
+};
+
+enum class TextAlign : uint8_t { Left, Centre, Right };
+
+// A control's font as the runtime chose it from its font cache.
+struct PlatformFontSpec {
+  std::string family;  // UTF-8
+  int32_t height = 16, width = 0;  // pixels; width 0: the font's own
+  int32_t angle = 0;               // tenths of a degree
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+};
+
+// What a window or control is now, as the user and the runtime left it.
+// One record per object of the window table; the main window is object 0.
 struct PlatformWindowState {
   bool created = false, visible = false, minimised = false, maximised = false, focused = false;
   bool fullScreen = false, statusBarShown = false, foreground = false;
   bool console = false;  // the program talks through the console; the window is hidden
-  PlatformRect outer;             // screen pixels
+  // Windows: the outer rectangle in screen pixels. Controls: their
+  // rectangle in the owner's client area, from its top left.
+  PlatformRect outer;
   int32_t clientWidth = 0, clientHeight = 0;  // without the status bar
   int32_t fullScreenWidth = 0, fullScreenHeight = 0;  // the logical screen
-  std::string title, statusText;  // UTF-8
+  std::string title, statusText;  // UTF-8; title is a control's text
   int32_t icon = 0, cursor = 0;   // platform image handles
+  // Windows and controls beside the main window.
+  ObjectKind kind = ObjectKind::MainWindow;
+  PlatformObjectId owner = kMainWindowObject;
+  uint64_t sequence = 0;  // order of making: groups and tab order follow it
+  bool enabled = true, readOnly = false, checked = false, indeterminate = false;
+  bool hasCaption = true, hasBorder = true, sizable = false, topMost = false, closable = true;
+  TextAlign align = TextAlign::Left;
+  int32_t picture = 0;             // platform image handle of a picture static
+  std::vector<std::string> items;  // list and combo boxes, UTF-8
+  int32_t selection = -1;          // the selected item, -1 none
+  int32_t selectionStart = 0, selectionEnd = 0;  // edits: characters
+  int32_t position = 0;            // progress and track bars: 0 ... 100
+  PlatformFontSpec font;
+  uint32_t textColour = 0, backColour = 0xFFFFFF;  // 0xRRGGBB
 };
-PlatformWindowState PlatformWindowNow();
+
+// The main window's state (object 0), as it is now.
+const PlatformWindowState& PlatformWindowNow();
+
+// Windows and controls by their window-table entry. Making one fails when
+// the system cannot (the entry then has no window); requests change the
+// record and then say what changed (ObjectChange bits) so the backend
+// carries it out.
+bool PlatformCreateObject(PlatformObjectId id, ObjectKind kind, PlatformObjectId owner);
+void PlatformDestroyObject(PlatformObjectId id);
+// Null when the entry has no live window.
+PlatformWindowState* PlatformObjectOf(PlatformObjectId id);
+void PlatformApplyObject(PlatformObjectId id, uint32_t changes);
+// The live objects in the order they were made.
+std::vector<PlatformObjectId> PlatformObjectsInOrder();
+
+// What a user does to a control, as input scripts say it: carried out by
+// the backend as the control takes it, which then reports the change.
+enum class UserActionKind : uint8_t { Click, Type, Select, Drag, Focus };
+struct PlatformUserAction {
+  UserActionKind kind = UserActionKind::Click;
+  PlatformObjectId object = kMainWindowObject;
+  int32_t item = -1;     // Select
+  double value = 0;      // Drag: 0 ... 1 as the program reads the control
+  const char* text = nullptr;  // Type: UTF-8, textLength bytes
+  uint32_t textLength = 0;
+};
+void PlatformActAsUser(const PlatformUserAction& action);
+
 
 void PlatformSetWindowTitle(std::string_view utf8);
 void PlatformSetWindowIcon(int32_t image);

@@ -24,7 +24,7 @@ Icon Filled(uint8_t index) {
 }
 
 int32_t CursorAt(int32_t clientX, int32_t clientY) {
-  FilterInput({EventKind::MouseMove, clientX, clientY, 0});
+  FilterInput(PointEvent(EventKind::MouseMove, clientX, clientY));
   return PlatformWindowNow().cursor;
 }
 

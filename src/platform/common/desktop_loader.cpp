@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/desktop_module.h"
+#include "platform/common/control_actions.h"
 #include "platform/common/display_probe.h"
 
 // Defined where the desktop sources are linked in (the tests).
@@ -21,19 +22,25 @@ namespace tobik {
 namespace {
 
 PlatformWindowState* WindowState() { return &SharedWindow(); }
-void ResetWindowState() { SharedWindow() = PlatformWindowState(); }
+void ResetWindowState() { ResetSharedObjects(); }
 void SnapClientSizeOf(int32_t* clientWidth, int32_t* clientHeight) { SnapClientSize(*clientWidth, *clientHeight); }
-void PostEvent(const PlatformEvent* event) { PlatformPostEvent(*event); }
+void PostEvent(const PlatformEvent* event, const char* utf8, uint32_t length) {
+  PlatformPostEvent(*event, std::string_view(utf8 ? utf8 : "", utf8 ? length : 0));
+}
+
+void ActByRules(const PlatformUserAction* action) { ActOnControl(*action); }
 
 const DesktopHost kHost = {.version = kDesktopInterfaceVersion,
                            .size = sizeof(DesktopHost),
                            .windowState = WindowState,
+                           .objectState = SharedObject,
                            .resetWindowState = ResetWindowState,
                            .paletteColours = PaletteColours,
                            .snapClientSize = SnapClientSizeOf,
                            .monotonicNow_ms = MonotonicNow_ms,
                            .imageOf = PlatformImageOf,
-                           .postEvent = PostEvent};
+                           .postEvent = PostEvent,
+                           .actByRules = ActByRules};
 
 std::string FolderOfExecutable() {
   char path[4096];

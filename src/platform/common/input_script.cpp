@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <sstream>
 
 #include "platform/joysticks.h"
@@ -19,6 +20,7 @@ constexpr uint64_t kLargestScript = uint64_t(256) << 20;
 
 std::vector<ScriptedEvent> script;
 size_t next = 0;
+std::deque<DialogAnswer> answers;  // given, not yet taken by a dialog
 
 // The key that types a character on a US keyboard; characters without
 // one come as injected Unicode characters do.
@@ -121,11 +123,283 @@ int32_t KeyCodeOfName(const std::string& word) {
   return VirtualKeyOfName(name);
 }
 
+namespace {
+
+// One line of a script as its verb's parser sees it.
+struct ScriptLine {
+  const std::vector<std::string>& w;  // tick, event, verb, arguments
+  int64_t tick;
+  std::vector<ScriptedEvent>& out;
+  bool (&shiftHeld)[2];  // left, right: whether that Shift is still down at a release
+  std::string error;
+
+  bool Fail(std::string why) {
+    error = std::move(why);
+    return false;
+  }
+  void Add(int64_t at, const PlatformEvent& e) {
+    ScriptedEvent& s = out.emplace_back();
+    s.tick = at;
+    s.event = e;
+  }
+  ScriptedEvent& AddOf(ScriptedEvent::Type type) {
+    ScriptedEvent& s = out.emplace_back();
+    s.tick = tick;
+    s.type = type;
+    return s;
+  }
+  // Word `at` as a whole number from `low` to `high`.
+  bool Number(size_t at, int64_t low, int64_t high, int64_t& v) const {
+    return w.size() > at && ParseInt(w[at], v) && v >= low && v <= high;
+  }
+  bool Text(size_t at, std::string& text) const {
+    if (w.size() <= at || w[at].empty() || w[at][0] != '"') return false;
+    text = w[at].substr(1);
+    return true;
+  }
+  bool IsText(size_t at) const { return w.size() > at && !w[at].empty() && w[at][0] == '"'; }
+};
+
+bool KeyVerb(ScriptLine& l) {
+  const std::string& verb = l.w[2];
+  int32_t code = l.w.size() > 3 ? KeyCodeOfName(l.w[3]) : -1;
+  if (code < 0)
+    return l.Fail("\"key " + verb + "\" wants a key name (LEFT, A, 7, F1, ENTER, ...)" +
+                  (l.w.size() > 3 ? ", not " + l.w[3] : std::string()));
+  size_t words = verb == "repeat" ? 5 : 4;
+  int64_t n = 0;
+  if (verb == "repeat" && (l.w.size() != 5 || !l.Number(4, 1, 1000, n)))
+    return l.Fail("\"key repeat\" wants a key and a count from 1 to 1000");
+  if (l.w.size() != words) return l.Fail("too many words for \"key " + verb + "\"");
+  if (code == kVk_SHIFT || code == kVk_LSHIFT || code == kVk_RSHIFT) {
+    int side = code == kVk_RSHIFT ? 1 : 0;
+    if (verb == "down") l.shiftHeld[side] = true;
+    if (verb == "up" || verb == "press") l.shiftHeld[side] = false;
+  }
+  bool shift = l.shiftHeld[0] || l.shiftHeld[1];
+  if (verb == "down") l.Add(l.tick, KeyEvent(EventKind::KeyDown, code));
+  if (verb == "up") l.Add(l.tick, KeyEvent(EventKind::KeyUp, code, 0, shift));
+  if (verb == "press") {
+    l.Add(l.tick, KeyEvent(EventKind::KeyDown, code));
+    l.Add(l.tick + 1, KeyEvent(EventKind::KeyUp, code, 0, shift));
+  }
+  for (int64_t k = 0; k < n; ++k) l.Add(l.tick, KeyEvent(EventKind::KeyDown, code, 1));
+  return true;
+}
+
+bool TypeVerb(ScriptLine& l) {
+  std::string text;
+  std::u32string chars;
+  if (l.w.size() != 3 || !l.Text(2, text)) return l.Fail("\"type\" wants one text in quotes");
+  if (!DecodeUtf8(text, chars)) return l.Fail("the text is not UTF-8");
+  for (char32_t c : chars) {
+    int32_t k = KeyOfCharacter(c);
+    l.Add(l.tick, KeyEvent(EventKind::KeyDown, k));
+    l.Add(l.tick, ValueEvent(EventKind::Character, int32_t(c)));
+    l.Add(l.tick, KeyEvent(EventKind::KeyUp, k));
+  }
+  return true;
+}
+
+bool MouseMoveVerb(ScriptLine& l) {
+  int64_t x, y;
+  if (l.w.size() != 5 || !l.Number(3, -100000, 100000, x) || !l.Number(4, -100000, 100000, y))
+    return l.Fail("\"mouse move\" wants X and Y in client pixels");
+  l.Add(l.tick, PointEvent(EventKind::MouseMove, int32_t(x), int32_t(y)));
+  return true;
+}
+
+bool MouseButtonVerb(ScriptLine& l) {
+  const std::string& verb = l.w[2];
+  int32_t b = l.w.size() == 4 ? ButtonOf(l.w[3]) : -1;
+  if (b < 0) return l.Fail("\"mouse " + verb + "\" wants left, right or middle");
+  if (verb == "down" || verb == "click") l.Add(l.tick, ValueEvent(EventKind::MouseDown, b));
+  if (verb == "double") l.Add(l.tick, ValueEvent(EventKind::MouseDouble, b));
+  if (verb != "down") l.Add(l.tick, ValueEvent(EventKind::MouseUp, b));
+  return true;
+}
+
+bool MouseWheelVerb(ScriptLine& l) {
+  int64_t n;
+  if (l.w.size() != 4 || !l.Number(3, -1000, 1000, n)) return l.Fail("\"mouse wheel\" wants a number of notches");
+  l.Add(l.tick, ValueEvent(EventKind::MouseWheel, int32_t(n)));
+  return true;
+}
+
+bool JoyVerb(ScriptLine& l) {
+  const std::string& verb = l.w[2];
+  int64_t j;
+  if (!l.Number(3, 0, 3, j)) return l.Fail("\"joy " + verb + "\" wants a joystick 0 to 3");
+  int32_t stick = int32_t(j);
+  if (verb == "connect" || verb == "disconnect") {
+    if (l.w.size() != 4) return l.Fail("too many words for \"joy " + verb + "\"");
+    l.Add(l.tick, JoyEvent(EventKind::JoyConnect, stick, 0, verb == "connect"));
+  } else if (verb == "axis") {
+    static const std::string kAxes = "xyzruv";
+    char* end = nullptr;
+    double v = l.w.size() == 6 ? std::strtod(l.w[5].c_str(), &end) : 0;
+    size_t axis = l.w.size() == 6 && l.w[4].size() == 1 ? kAxes.find(l.w[4][0]) : std::string::npos;
+    if (axis == std::string::npos || !end || *end || !(v >= -1 && v <= 1))
+      return l.Fail("\"joy axis\" wants a joystick, an axis (x y z r u v) and a value from -1 to 1");
+    l.Add(l.tick, JoyEvent(EventKind::JoyAxis, stick, int32_t(axis), int32_t(std::lround(v * 1000000))));
+  } else if (verb == "button") {
+    int64_t k;
+    if (l.w.size() != 6 || !l.Number(4, 0, 31, k) || (l.w[5] != "down" && l.w[5] != "up"))
+      return l.Fail("\"joy button\" wants a joystick, a button 0 to 31 and down or up");
+    l.Add(l.tick, JoyEvent(EventKind::JoyButton, stick, int32_t(k), l.w[5] == "down"));
+  } else {
+    int64_t d = 0;
+    if (l.w.size() != 5 || (l.w[4] != "center" && !l.Number(4, 0, 359, d)))
+      return l.Fail("\"joy pov\" wants a joystick and degrees 0 to 359 or center");
+    l.Add(l.tick, JoyEvent(EventKind::JoyPov, stick, 0, l.w[4] == "center" ? -1 : int32_t(d * 100)));
+  }
+  return true;
+}
+
+bool FocusVerb(ScriptLine& l) {
+  if (l.w.size() != 3) return l.Fail("\"focus\" is followed by in or out");
+  l.Add(l.tick, FlagEvent(EventKind::Focus, l.w[2] == "in"));
+  return true;
+}
+
+bool CloseVerb(ScriptLine& l) {
+  if (l.w.size() != 2) return l.Fail("\"close\" takes nothing more");
+  l.Add(l.tick, PlatformEvent{});
+  return true;
+}
+
+bool QuitVerb(ScriptLine& l) {
+  if (l.w.size() != 2) return l.Fail("\"quit\" takes nothing more");
+  l.AddOf(ScriptedEvent::Type::Quit);
+  return true;
+}
+
+// Window-table entries are whole numbers from 0; far beyond any table.
+constexpr int64_t kLargestObject = (1 << 20) - 1;
+
+bool ControlVerb(ScriptLine& l) {
+  const std::string& verb = l.w[2];
+  int64_t object, item = -1;
+  if (!l.Number(3, 0, kLargestObject, object)) return l.Fail("\"control " + verb + "\" wants an object number from 0");
+  ScriptedEvent s;
+  s.tick = l.tick;
+  s.type = ScriptedEvent::Type::Action;
+  s.action.object = PlatformObjectId(object);
+  size_t words = 4;
+  if (verb == "click") {
+    s.action.kind = UserActionKind::Click;
+  } else if (verb == "focus") {
+    s.action.kind = UserActionKind::Focus;
+  } else if (verb == "text") {
+    std::u32string chars;
+    if (!l.Text(4, s.text)) return l.Fail("\"control text\" wants an object and a text in quotes");
+    if (!DecodeUtf8(s.text, chars)) return l.Fail("the text is not UTF-8");
+    s.action.kind = UserActionKind::Type;
+    words = 5;
+  } else if (verb == "select") {
+    if (!l.Number(4, -1, kLargestObject, item)) return l.Fail("\"control select\" wants an object and an item from 0, or -1");
+    s.action.kind = UserActionKind::Select;
+    s.action.item = int32_t(item);
+    words = 5;
+  } else {
+    char* end = nullptr;
+    double v = l.w.size() > 4 ? std::strtod(l.w[4].c_str(), &end) : -1;
+    if (!end || *end || !(v >= 0 && v <= 1)) return l.Fail("\"control value\" wants an object and a value from 0 to 1");
+    s.action.kind = UserActionKind::Drag;
+    s.action.value = v;
+    words = 5;
+  }
+  if (l.w.size() != words) return l.Fail("too many words for \"control " + verb + "\"");
+  l.out.push_back(std::move(s));
+  return true;
+}
+
+bool DialogVerb(ScriptLine& l) {
+  const std::string& verb = l.w[2];
+  ScriptedEvent& s = l.AddOf(ScriptedEvent::Type::Answer);
+  DialogAnswer& a = s.answer;
+  if (verb == "ok") {
+    a.kind = DialogAnswerKind::Ok;
+    if (l.w.size() == 4 && !l.Text(3, a.text)) return l.Fail("\"dialog ok\" takes a text in quotes or nothing");
+    a.hasText = l.w.size() == 4;
+    if (l.w.size() > 4) return l.Fail("too many words for \"dialog ok\"");
+  } else if (verb == "cancel") {
+    a.kind = DialogAnswerKind::Cancel;
+    if (l.w.size() != 3) return l.Fail("\"dialog cancel\" takes nothing more");
+  } else if (verb == "button") {
+    static const char* const kButtons[] = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+    a.kind = DialogAnswerKind::Button;
+    auto it = l.w.size() == 4 ? std::find(std::begin(kButtons), std::end(kButtons), l.w[3]) : std::end(kButtons);
+    if (it == std::end(kButtons)) return l.Fail("\"dialog button\" wants ok, cancel, abort, retry, ignore, yes or no");
+    a.button = DialogButton(it - std::begin(kButtons));
+  } else {
+    a.kind = DialogAnswerKind::Find;
+    if (!l.Text(3, a.text)) return l.Fail("\"dialog find\" wants a text in quotes, then case and word if wanted");
+    a.hasText = true;
+    for (size_t i = 4; i < l.w.size(); ++i) {
+      if (l.w[i] == "case" && !a.matchCase) a.matchCase = true;
+      else if (l.w[i] == "word" && !a.wholeWord) a.wholeWord = true;
+      else return l.Fail("\"dialog find\" takes case and word after its text, not " + l.w[i]);
+    }
+  }
+  if (a.hasText) {
+    std::u32string chars;
+    if (!DecodeUtf8(a.text, chars)) return l.Fail("the text is not UTF-8");
+  }
+  return true;
+}
+
+// Every event of the scripts: its first word, its verbs (null: none) and
+// its parser; an unknown verb is named with the verbs there are.
+struct ScriptVerb {
+  const char* event;
+  const char* verbs;  // space-separated, or null
+  bool (*parse)(ScriptLine& line);
+};
+
+const ScriptVerb kScriptVerbs[] = {
+    {"key", "down up press repeat", KeyVerb},
+    {"type", nullptr, TypeVerb},
+    {"mouse", "move", MouseMoveVerb},
+    {"mouse", "down up click double", MouseButtonVerb},
+    {"mouse", "wheel", MouseWheelVerb},
+    {"joy", "connect disconnect axis button pov", JoyVerb},
+    {"focus", "in out", FocusVerb},
+    {"close", nullptr, CloseVerb},
+    {"quit", nullptr, QuitVerb},
+    {"control", "click text select value focus", ControlVerb},
+    {"dialog", "ok cancel button find", DialogVerb},
+};
+
+bool HasWord(const char* list, const std::string& word) {
+  std::istringstream in(list);
+  std::string w;
+  while (in >> w)
+    if (w == word) return true;
+  return false;
+}
+
+// "down, up, press or repeat" from an event's verb lists.
+std::string VerbsOf(const std::string& event) {
+  std::vector<std::string> all;
+  for (const ScriptVerb& v : kScriptVerbs) {
+    if (event != v.event || !v.verbs) continue;
+    std::istringstream in(v.verbs);
+    std::string w;
+    while (in >> w) all.push_back(w);
+  }
+  std::string s;
+  for (size_t i = 0; i < all.size(); ++i) s += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+  return s;
+}
+
+}  // namespace
+
 bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error) {
   std::istringstream in(text);
   std::string line;
   int64_t lastTick = 0;
-  bool shiftHeld[2] = {false, false};  // left, right: whether the other Shift is still down at a release
+  bool shiftHeld[2] = {false, false};
   for (int number = 1; std::getline(in, line); ++number) {
     std::vector<std::string> w;
     std::string what;
@@ -140,105 +414,20 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
     if (tick < lastTick) return fail("tick " + w[0] + " comes after tick " + std::to_string(lastTick));
     lastTick = tick;
     if (w.size() < 2) return fail("an event is missing after the tick");
-    auto add = [&](int64_t t, EventKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-      events.push_back({t, false, {kind, a, b, c}});
-    };
-    auto key = [&](size_t at, int32_t& code) {
-      if (w.size() <= at) return false;
-      code = KeyCodeOfName(w[at]);
-      return code >= 0;
-    };
-    const std::string& e = w[1];
-    const std::string verb = w.size() > 2 ? w[2] : "";
-    int32_t code;
-    if (e == "key") {
-      if (verb == "down" || verb == "up" || verb == "press" || verb == "repeat") {
-        if (!key(3, code)) return fail("\"key " + verb + "\" wants a key name (LEFT, A, 7, F1, ENTER, ...)" +
-                                   (w.size() > 3 ? ", not " + w[3] : std::string()));
-        if (code == 16 || code == 160 || code == 161) {
-          int side = code == 161 ? 1 : 0;
-          if (verb == "down") shiftHeld[side] = true;
-          if (verb == "up" || verb == "press") shiftHeld[side] = false;
-        }
-        if (verb == "down") add(tick, EventKind::KeyDown, code, 0);
-        else if (verb == "up") add(tick, EventKind::KeyUp, code, shiftHeld[0] || shiftHeld[1]);
-        else if (verb == "press") add(tick, EventKind::KeyDown, code, 0), add(tick + 1, EventKind::KeyUp, code, shiftHeld[0] || shiftHeld[1]);
-        else {
-          int64_t n;
-          if (w.size() != 5 || !ParseInt(w[4], n) || n < 1 || n > 1000) return fail("\"key repeat\" wants a key and a count from 1 to 1000");
-          for (int64_t k = 0; k < n; ++k) add(tick, EventKind::KeyDown, code, 1);
-        }
-        if ((verb == "repeat" && w.size() != 5) || (verb != "repeat" && w.size() != 4)) return fail("too many words for \"key " + verb + "\"");
-      } else {
-        return fail("\"key\" is followed by down, up, press or repeat");
+    const ScriptVerb* found = nullptr;
+    bool known = false;
+    for (const ScriptVerb& v : kScriptVerbs) {
+      if (w[1] != v.event) continue;
+      known = true;
+      if (!v.verbs || (w.size() > 2 && HasWord(v.verbs, w[2]))) {
+        found = &v;
+        break;
       }
-    } else if (e == "type") {
-      std::u32string chars;
-      if (w.size() != 3 || w[2].empty() || w[2][0] != '"') return fail("\"type\" wants one text in quotes");
-      if (!DecodeUtf8(w[2].substr(1), chars)) return fail("the text is not UTF-8");
-      for (char32_t c : chars) {
-        int32_t k = KeyOfCharacter(c);
-        add(tick, EventKind::KeyDown, k, 0);
-        add(tick, EventKind::Character, int32_t(c));
-        add(tick, EventKind::KeyUp, k);
-      }
-    } else if (e == "mouse") {
-      int64_t x, y, n;
-      if (verb == "move") {
-        if (w.size() != 5 || !ParseInt(w[3], x) || !ParseInt(w[4], y) || std::llabs(x) > 100000 || std::llabs(y) > 100000)
-          return fail("\"mouse move\" wants X and Y in client pixels");
-        add(tick, EventKind::MouseMove, int32_t(x), int32_t(y));
-      } else if (verb == "down" || verb == "up" || verb == "click" || verb == "double") {
-        int32_t b = w.size() == 4 ? ButtonOf(w[3]) : -1;
-        if (b < 0) return fail("\"mouse " + verb + "\" wants left, right or middle");
-        if (verb == "down" || verb == "click") add(tick, EventKind::MouseDown, b);
-        if (verb == "double") add(tick, EventKind::MouseDouble, b);
-        if (verb != "down") add(tick, EventKind::MouseUp, b);
-      } else if (verb == "wheel") {
-        if (w.size() != 4 || !ParseInt(w[3], n) || std::llabs(n) > 1000) return fail("\"mouse wheel\" wants a number of notches");
-        add(tick, EventKind::MouseWheel, int32_t(n));
-      } else {
-        return fail("\"mouse\" is followed by move, down, up, click, double or wheel");
-      }
-    } else if (e == "joy") {
-      int64_t j;
-      if (w.size() < 4 || !ParseInt(w[3], j) || j < 0 || j > 3) return fail("\"joy " + verb + "\" wants a joystick 0 to 3");
-      if (verb == "connect" || verb == "disconnect") {
-        if (w.size() != 4) return fail("too many words for \"joy " + verb + "\"");
-        add(tick, EventKind::JoyConnect, int32_t(j), verb == "connect" ? 1 : 0);
-      } else if (verb == "axis") {
-        static const std::string kAxes = "xyzruv";
-        char* end = nullptr;
-        double v = w.size() == 6 ? std::strtod(w[5].c_str(), &end) : 0;
-        size_t axis = w.size() == 6 && w[4].size() == 1 ? kAxes.find(w[4][0]) : std::string::npos;
-        if (axis == std::string::npos || !end || *end || !(v >= -1 && v <= 1))
-          return fail("\"joy axis\" wants a joystick, an axis (x y z r u v) and a value from -1 to 1");
-        add(tick, EventKind::JoyAxis, int32_t(j), int32_t(axis), int32_t(std::lround(v * 1000000)));
-      } else if (verb == "button") {
-        int64_t k;
-        if (w.size() != 6 || !ParseInt(w[4], k) || k < 0 || k > 31 || (w[5] != "down" && w[5] != "up"))
-          return fail("\"joy button\" wants a joystick, a button 0 to 31 and down or up");
-        add(tick, EventKind::JoyButton, int32_t(j), int32_t(k), w[5] == "down" ? 1 : 0);
-      } else if (verb == "pov") {
-        int64_t d;
-        if (w.size() != 5 || (w[4] != "center" && (!ParseInt(w[4], d) || d < 0 || d >= 360)))
-          return fail("\"joy pov\" wants a joystick and degrees 0 to 359 or center");
-        add(tick, EventKind::JoyPov, int32_t(j), w[4] == "center" ? -1 : int32_t(d * 100));
-      } else {
-        return fail("\"joy\" is followed by connect, disconnect, axis, button or pov");
-      }
-    } else if (e == "focus") {
-      if (w.size() != 3 || (verb != "in" && verb != "out")) return fail("\"focus\" is followed by in or out");
-      add(tick, EventKind::Focus, verb == "in" ? 1 : 0);
-    } else if (e == "close") {
-      if (w.size() != 2) return fail("\"close\" takes nothing more");
-      add(tick, EventKind::Close);
-    } else if (e == "quit") {
-      if (w.size() != 2) return fail("\"quit\" takes nothing more");
-      events.push_back({tick, true, {}});
-    } else {
-      return fail("unknown event " + e + " (key, type, mouse, joy, focus, close, quit)");
     }
+    if (!known) return fail("unknown event " + w[1] + " (key, type, mouse, joy, focus, close, quit, control, dialog)");
+    if (!found) return fail("\"" + w[1] + "\" is followed by " + VerbsOf(w[1]));
+    ScriptLine l{w, tick, events, shiftHeld, {}};
+    if (!found->parse(l)) return fail(l.error);
   }
   // A key press's release comes a tick later, after other events of that
   // tick were written: keep the ticks in order, each tick's own in its order.
@@ -252,6 +441,7 @@ bool LoadInputScript(const std::string& path, std::string& error) {
   if (!PlatformReadWholeFile(path, bytes, error, kLargestScript)) return false;
   script.clear();
   next = 0;
+  answers.clear();
   if (!ParseInputScript(std::string(bytes.begin(), bytes.end()), script, error)) {
     error = path + ":" + error;
     script.clear();
@@ -262,16 +452,37 @@ bool LoadInputScript(const std::string& path, std::string& error) {
 
 void QueueScriptedEvents(int64_t tick) {
   for (; next < script.size() && script[next].tick <= tick; ++next) {
-    const ScriptedEvent& s = script[next];
+    ScriptedEvent& s = script[next];
     const PlatformEvent& e = s.event;
-    // Joysticks are devices the program asks, not messages it is sent.
-    if (s.quit) PlatformPostQuit();
-    else if (e.kind == EventKind::JoyConnect) ScriptJoystick(e.a, e.b != 0);
-    else if (e.kind == EventKind::JoyAxis) ScriptJoystickAxis(e.a, e.b, e.c);
-    else if (e.kind == EventKind::JoyButton) ScriptJoystickButton(e.a, e.b, e.c != 0);
-    else if (e.kind == EventKind::JoyPov) ScriptJoystickPov(e.a, e.b);
-    else PlatformPostEvent(e);
+    switch (s.type) {
+      case ScriptedEvent::Type::Quit:
+        PlatformPostQuit();
+        break;
+      case ScriptedEvent::Type::Action:
+        s.action.text = s.text.data();
+        s.action.textLength = uint32_t(s.text.size());
+        PlatformActAsUser(s.action);
+        break;
+      case ScriptedEvent::Type::Answer:
+        answers.push_back(std::move(s.answer));
+        break;
+      case ScriptedEvent::Type::Event:
+        // Joysticks are devices the program asks, not messages it is sent.
+        if (e.kind == EventKind::JoyConnect) ScriptJoystick(e.joy.joystick, e.joy.value != 0);
+        else if (e.kind == EventKind::JoyAxis) ScriptJoystickAxis(e.joy.joystick, e.joy.index, e.joy.value);
+        else if (e.kind == EventKind::JoyButton) ScriptJoystickButton(e.joy.joystick, e.joy.index, e.joy.value != 0);
+        else if (e.kind == EventKind::JoyPov) ScriptJoystickPov(e.joy.joystick, e.joy.value);
+        else PlatformPostEvent(e);
+        break;
+    }
   }
+}
+
+bool TakeDialogAnswer(DialogAnswer& answer) {
+  if (answers.empty()) return false;
+  answer = std::move(answers.front());
+  answers.pop_front();
+  return true;
 }
 
 }  // namespace tobik

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,7 +28,12 @@ PlatformOptions options;
 PlatformCaps caps;
 
 std::atomic<bool> quitPosted{false};
-std::deque<PlatformEvent> events;
+struct QueuedEvent {
+  PlatformEvent event;
+  std::string text;
+};
+std::deque<QueuedEvent> events;
+std::string takenText;  // the text of the event taken last
 bool timerRunning = false;
 int32_t interval_ms = 55;
 int64_t nextTick_ms = 0;   // when the next timer message is due
@@ -205,9 +211,17 @@ bool PlatformTimerDue() {
 
 void PlatformPostQuit() { quitPosted = true; }
 
-void PlatformPostEvent(const PlatformEvent& event) { events.push_back(event); }
+void PlatformPostEvent(const PlatformEvent& event, std::string_view utf8) {
+  QueuedEvent& q = events.emplace_back();
+  q.event = event;
+  q.event.hasText = !utf8.empty();
+  q.text.assign(utf8);
+}
+
+const std::string& PlatformEventText() { return takenText; }
 
 Message PlatformNextMessage(bool block, PlatformEvent* event) {
+  takenText.clear();
   backend->poll();
   for (;;) {
     if (quitPosted.exchange(false)) {
@@ -216,7 +230,8 @@ Message PlatformNextMessage(bool block, PlatformEvent* event) {
       return Message::Quit;
     }
     if (!events.empty()) {
-      if (event) *event = events.front();
+      if (event) *event = events.front().event;
+      takenText.swap(events.front().text);
       events.pop_front();
       return Message::Event;
     }

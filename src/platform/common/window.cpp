@@ -3,6 +3,10 @@
 // the backend carry it out.
 #include "platform/backend.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace tobik {
 
 const PlatformBackend* ActiveBackend();
@@ -10,16 +14,73 @@ const PlatformBackend* ActiveBackend();
 namespace {
 
 PlatformWindowState window;
+// Objects beside the main window, by entry; null where none lives.
+std::vector<std::unique_ptr<PlatformWindowState>> objects;
+uint64_t made = 0;  // objects made so far: their order
+// Far more than any window table holds; a larger entry is a fault.
+constexpr PlatformObjectId kMostObjects = 1 << 20;
 uint32_t palette[256];
 void (*sizingHook)(int32_t&, int32_t&) = nullptr;
 
 void Apply(uint32_t changes) {
-  if (const PlatformBackend* b = ActiveBackend()) b->applyWindow(changes);
+  if (const PlatformBackend* b = ActiveBackend()) b->applyObject(kMainWindowObject, changes);
 }
 
 }  // namespace
 
 PlatformWindowState& SharedWindow() { return window; }
+
+PlatformWindowState* SharedObject(PlatformObjectId id) {
+  if (id == kMainWindowObject) return &window;
+  if (id < 0 || size_t(id) >= objects.size()) return nullptr;
+  return objects[size_t(id)].get();
+}
+
+PlatformWindowState* PlatformObjectOf(PlatformObjectId id) { return SharedObject(id); }
+
+bool PlatformCreateObject(PlatformObjectId id, ObjectKind kind, PlatformObjectId owner) {
+  if (id <= kMainWindowObject || id >= kMostObjects || !SharedObject(owner)) return false;
+  PlatformDestroyObject(id);
+  if (size_t(id) >= objects.size()) objects.resize(size_t(id) + 1);
+  auto o = std::make_unique<PlatformWindowState>();
+  o->kind = kind;
+  o->owner = owner;
+  o->sequence = ++made;
+  o->created = true;
+  objects[size_t(id)] = std::move(o);
+  if (const PlatformBackend* b = ActiveBackend()) b->applyObject(id, kChangeCreate);
+  return true;
+}
+
+void PlatformDestroyObject(PlatformObjectId id) {
+  if (id == kMainWindowObject || !SharedObject(id)) return;
+  if (const PlatformBackend* b = ActiveBackend()) b->applyObject(id, kChangeDestroy);
+  objects[size_t(id)].reset();
+}
+
+void PlatformApplyObject(PlatformObjectId id, uint32_t changes) {
+  if (!SharedObject(id)) return;
+  if (const PlatformBackend* b = ActiveBackend()) b->applyObject(id, changes);
+}
+
+std::vector<PlatformObjectId> PlatformObjectsInOrder() {
+  std::vector<PlatformObjectId> ids;
+  for (size_t i = 1; i < objects.size(); ++i)
+    if (objects[i]) ids.push_back(PlatformObjectId(i));
+  std::sort(ids.begin(), ids.end(), [](PlatformObjectId a, PlatformObjectId b) {
+    return objects[size_t(a)]->sequence < objects[size_t(b)]->sequence;
+  });
+  return ids;
+}
+
+void PlatformActAsUser(const PlatformUserAction& action) {
+  if (const PlatformBackend* b = ActiveBackend()) b->actAsUser(action);
+}
+
+void ResetSharedObjects() {
+  objects.clear();
+  window = PlatformWindowState();
+}
 
 const uint32_t* PaletteColours() { return palette; }
 
@@ -34,7 +95,7 @@ void SnapClientSize(int32_t& clientWidth, int32_t& clientHeight) {
 PlatformScreen PlatformScreenMetrics() { return ActiveBackend()->screen(); }
 PlatformFrame PlatformWindowFrame() { return ActiveBackend()->frame(); }
 int32_t PlatformStatusBarHeight() { return ActiveBackend()->statusBarHeight(); }
-PlatformWindowState PlatformWindowNow() { return window; }
+const PlatformWindowState& PlatformWindowNow() { return window; }
 
 void PlatformSetWindowTitle(std::string_view utf8) {
   window.title = std::string(utf8);

@@ -210,6 +210,14 @@ void ApplyWindow(uint32_t changes) {
   }
 }
 
+// Controls and program windows are shown by the rules of controls without
+// widgets until they have their own.
+void ApplyObject(PlatformObjectId object, uint32_t changes) {
+  if (object == kMainWindowObject) ApplyWindow(changes);
+}
+
+void ActAsUser(const PlatformUserAction& action) { Host().actByRules(&action); }
+
 void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
              const PlatformRect& changed) {
   if (window) window->Field()->SetImage(indices, stride, width, height, x, y, changed);
@@ -243,14 +251,15 @@ const PlatformBackend kDesktop = {.name = "desktop",
                                   .screen = Screen,
                                   .frame = Frame,
                                   .statusBarHeight = StatusBarHeight,
-                                  .applyWindow = ApplyWindow,
+                                  .applyObject = ApplyObject,
+                                  .actAsUser = ActAsUser,
                                   .present = Present,
                                   .grabScreen = GrabScreen};
 
 }  // namespace
 
-void PostWindowEvent(const PlatformEvent& event) {
-  Host().postEvent(&event);
+void PostWindowEvent(const PlatformEvent& event, std::string_view utf8) {
+  Host().postEvent(&event, utf8.data(), uint32_t(utf8.size()));
   woken = true;
 }
 

@@ -61,10 +61,10 @@ QPoint FieldView::ToClient(QPointF p) const {
 
 void FieldView::keyPressEvent(QKeyEvent* event) {
   int32_t code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey());
-  if (code > 0) PostWindowEvent({EventKind::KeyDown, code, event->isAutoRepeat() ? 1 : 0, 0});
+  if (code > 0) PostWindowEvent(KeyEvent(EventKind::KeyDown, code, event->isAutoRepeat() ? 1 : 0));
   // What the key typed, as the system's character messages give it.
   for (char32_t c : event->text().toUcs4())
-    if (c != 0x7f) PostWindowEvent({EventKind::Character, int32_t(c), 0, 0});
+    if (c != 0x7f) PostWindowEvent(ValueEvent(EventKind::Character, int32_t(c)));
   event->accept();
 }
 
@@ -73,7 +73,7 @@ void FieldView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   int32_t code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey());
   bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-  if (code > 0) PostWindowEvent({EventKind::KeyUp, code, shift ? 1 : 0, 0});
+  if (code > 0) PostWindowEvent(KeyEvent(EventKind::KeyUp, code, 0, shift));
 }
 
 namespace {
@@ -89,30 +89,30 @@ int32_t ButtonOf(Qt::MouseButton b) {
 
 void FieldView::mouseMoveEvent(QMouseEvent* event) {
   QPoint p = ToClient(event->position());
-  PostWindowEvent({EventKind::MouseMove, p.x(), p.y(), 0});
+  PostWindowEvent(PointEvent(EventKind::MouseMove, p.x(), p.y()));
 }
 
 void FieldView::mousePressEvent(QMouseEvent* event) {
   mouseMoveEvent(event);
   int32_t b = ButtonOf(event->button());
-  if (b >= 0) PostWindowEvent({EventKind::MouseDown, b, 0, 0});
+  if (b >= 0) PostWindowEvent(ValueEvent(EventKind::MouseDown, b));
 }
 
 void FieldView::mouseReleaseEvent(QMouseEvent* event) {
   mouseMoveEvent(event);
   int32_t b = ButtonOf(event->button());
-  if (b >= 0) PostWindowEvent({EventKind::MouseUp, b, 0, 0});
+  if (b >= 0) PostWindowEvent(ValueEvent(EventKind::MouseUp, b));
 }
 
 void FieldView::mouseDoubleClickEvent(QMouseEvent* event) {
   mouseMoveEvent(event);
   int32_t b = ButtonOf(event->button());
-  if (b >= 0) PostWindowEvent({EventKind::MouseDouble, b, 0, 0});
+  if (b >= 0) PostWindowEvent(ValueEvent(EventKind::MouseDouble, b));
 }
 
 void FieldView::wheelEvent(QWheelEvent* event) {
   int32_t notches = event->angleDelta().y() / 120;
-  if (notches) PostWindowEvent({EventKind::MouseWheel, notches, 0, 0});
+  if (notches) PostWindowEvent(ValueEvent(EventKind::MouseWheel, notches));
 }
 
 void FieldView::SetLogicalScreen(int32_t width, int32_t height) {
@@ -143,7 +143,7 @@ void FieldView::resizeEvent(QResizeEvent* event) {
   if (!window->isVisible()) return;
   w.clientWidth = event->size().width();
   w.clientHeight = event->size().height();
-  PostWindowEvent({EventKind::Resized, w.clientWidth, w.clientHeight, 0});
+  PostWindowEvent(PointEvent(EventKind::Resized, w.clientWidth, w.clientHeight));
   bool ours = window->applying || window->size() == window->requestedSize;
   if (ours || w.fullScreen || window->isMaximized() || window->isMinimized()) return;
   // The user's size: the runtime snaps it to its field's scale, once for
@@ -170,7 +170,7 @@ DesktopWindow::DesktopWindow() : field_(new FieldView(this)) {
 void DesktopWindow::closeEvent(QCloseEvent* event) {
   // The runtime decides: a closable window ends the program.
   event->ignore();
-  PostWindowEvent({EventKind::Close, 0, 0, 0});
+  PostWindowEvent(PlatformEvent{});
 }
 
 void DesktopWindow::changeEvent(QEvent* event) {
@@ -181,7 +181,7 @@ void DesktopWindow::changeEvent(QEvent* event) {
     w.maximised = isMaximized();
     if (minimised != w.minimised) {
       w.minimised = minimised;
-      if (!applying) PostWindowEvent({EventKind::Minimised, minimised ? 1 : 0, 0, 0});
+      if (!applying) PostWindowEvent(FlagEvent(EventKind::Minimised, minimised));
     }
   }
 }
@@ -190,8 +190,8 @@ bool DesktopWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
     bool active = event->type() == QEvent::WindowActivate;
     HostWindow().focused = active;
-    PostWindowEvent({EventKind::Focus, active ? 1 : 0, 0, 0});
-    PostWindowEvent({EventKind::Activated, active ? 1 : 0, 0, 0});
+    PostWindowEvent(FlagEvent(EventKind::Focus, active));
+    PostWindowEvent(FlagEvent(EventKind::Activated, active));
   }
   return QMainWindow::event(event);
 }

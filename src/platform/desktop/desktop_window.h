@@ -2,6 +2,7 @@
 // shows the field image, with a real status bar. It reports what the user
 // does as platform events and carries out the runtime's requests.
 #pragma once
+#include <string_view>
 #include <QImage>
 #include <QMainWindow>
 #include <QWidget>
@@ -68,6 +69,6 @@ class DesktopWindow final : public QMainWindow {
 };
 
 // An event from the window, for the runtime's queue; wakes a wait.
-void PostWindowEvent(const PlatformEvent& event);
+void PostWindowEvent(const PlatformEvent& event, std::string_view utf8 = {});
 
 }  // namespace tobik

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/common/control_actions.h"
 
 namespace tobik {
 
@@ -28,14 +29,14 @@ bool Init(const BackendOptions& o) {
   return true;
 }
 
-void Term() { SharedWindow() = PlatformWindowState(); }
+void Term() { ResetSharedObjects(); }
 
 bool CreateMainWindow() {
   SharedWindow().created = true;
   return true;
 }
 
-void DestroyMainWindow() { SharedWindow() = PlatformWindowState(); }
+void DestroyMainWindow() { ResetSharedObjects(); }
 
 void ShowFatalMessage(const char* caption, const char* text) {
   std::fprintf(stderr, "%s: %s\n", caption, text);
@@ -56,7 +57,8 @@ PlatformFrame Frame() { return kFrame; }
 int32_t StatusBarHeight() { return kStatusBarHeight; }
 
 // What a window manager would do with the requests.
-void ApplyWindow(uint32_t changes) {
+void ApplyObject(PlatformObjectId object, uint32_t changes) {
+  if (object != kMainWindowObject) return;
   PlatformWindowState& w = SharedWindow();
   if (changes & kChangeFullScreen) {
     if (w.fullScreen) w.outer = {0, 0, screen.width, screen.height};
@@ -83,7 +85,8 @@ const PlatformBackend kHeadless = {.name = "headless",
                                    .screen = Screen,
                                    .frame = Frame,
                                    .statusBarHeight = StatusBarHeight,
-                                   .applyWindow = ApplyWindow,
+                                   .applyObject = ApplyObject,
+                                   .actAsUser = ActOnControl,
                                    .present = Present,
                                    .grabScreen = GrabScreen};
 
