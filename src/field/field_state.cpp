@@ -111,10 +111,11 @@ void MarkAllDirty() { std::fill(Field.dirty.begin(), Field.dirty.end(), 1); }
 void LayoutField(int32_t clientWidth, int32_t clientHeight) {
   FieldState& f = Field;
   if (f.width <= 0 || f.height <= 0) return;
-  double step = MainWindow.fullScreen ? 4 : 32;
+  const PlatformWindowState& w = PlatformWindowNow();
+  double step = w.fullScreen ? 4 : 32;
   double s = std::min(double(clientWidth + 4) / f.width, double(clientHeight + 4) / f.height);
   s = std::max(std::floor(s * step) / step, 1 / 32.0);
-  if (!MainWindow.maximised && !MainWindow.minimised && !MainWindow.fullScreen) MainWindow.normalScale = s;
+  if (!w.maximised && !w.minimised && !w.fullScreen) MainWindow.normalScale = s;
   int32_t shownWidth = int32_t(std::nearbyint(f.width * s)), shownHeight = int32_t(std::nearbyint(f.height * s));
   bool changed = s != f.scale || shownWidth != f.shownWidth || shownHeight != f.shownHeight;
   f.scale = s;
@@ -128,7 +129,7 @@ void LayoutField(int32_t clientWidth, int32_t clientHeight) {
 void SnapWindowSize(int32_t& clientWidth, int32_t& clientHeight) {
   const FieldState& f = Field;
   if (f.width <= 0 || f.height <= 0) return;
-  double step = MainWindow.fullScreen ? 4 : 32;
+  double step = InFullScreen() ? 4 : 32;
   double s = (double(clientHeight) / f.height + double(clientWidth) / f.width) / 2;
   s = std::max(std::nearbyint(s * step) / step, 1 / 32.0);
   clientWidth = int32_t(f.width * s + 0.01);

@@ -70,7 +70,7 @@ void KeyDown(int32_t raw) {
   uint8_t code = Normalise(raw);
   // Alt+Enter: full screen on or off.
   if (code == kEnter && AltDown() && Input.fullScreenByKeyboard) {
-    if (MainWindow.fullScreen) LeaveFullScreen();
+    if (InFullScreen()) LeaveFullScreen();
     else EnterFullScreen();
     return;
   }
@@ -175,7 +175,7 @@ void UpdateCursor() {
   double cx = Input.clientX, cy = Input.clientY;
   bool outside = cx < f.offsetX || cy < f.offsetY || cx >= f.offsetX + f.shownWidth || cy >= f.offsetY + f.shownHeight;
   if (outside) {
-    if (!MainWindow.fullScreen) {
+    if (!InFullScreen()) {
       PlatformSetCursor(kPlatformArrowCursor);
       return;
     }

@@ -59,7 +59,6 @@ bool TryMode(const DisplayMode& mode) {
   MainWindow.screenBits = mode.bits;
   PlatformSetCursor(kPlatformArrowCursor);
   MainWindow.modeChanging = false;
-  MainWindow.fullScreen = true;
   LayoutField(mode.width, mode.height);
   MarkAllDirty();
   RepaintWindow();
@@ -75,7 +74,7 @@ PlatformRect WindowRectForField() {
   int64_t w = std::min<int64_t>(int64_t(std::ceil(Field.width * s)), m.screenWidth);
   int64_t h = std::min<int64_t>(int64_t(std::ceil(Field.height * s)), m.screenHeight);
   w += frame.left + frame.right;
-  h += frame.top + frame.bottom + (m.statusBarShown ? PlatformStatusBarHeight() : 0);
+  h += frame.top + frame.bottom + (PlatformWindowNow().statusBarShown ? PlatformStatusBarHeight() : 0);
   w = std::min<int64_t>(w, m.screenWidth);
   h = std::min<int64_t>(h, m.screenHeight);
   PlatformRect r;
@@ -126,15 +125,15 @@ void ShowMainWindow() {
 
 void FieldSizeChanged() {
   if (!MainWindow.created) return;
-  if (MainWindow.fullScreen) LayoutField(MainWindow.modeInUse.width, MainWindow.modeInUse.height);
+  if (InFullScreen()) LayoutField(MainWindow.modeInUse.width, MainWindow.modeInUse.height);
   else PlaceForField();
   RepaintWindow();
 }
 
 bool EnterFullScreen() {
   MainWindowState& m = MainWindow;
-  if (m.fullScreen) LeaveFullScreen();
-  else m.wasMaximised = m.maximised;
+  if (InFullScreen()) LeaveFullScreen();
+  else m.wasMaximised = PlatformWindowNow().maximised;
   if (!m.shown) ShowMainWindow();
   PlatformSetStatusBar(false, Utf8Of(m.statusText));
   if (!m.modesBuilt) {
@@ -153,13 +152,11 @@ bool EnterFullScreen() {
 
 void LeaveFullScreen() {
   MainWindowState& m = MainWindow;
-  bool was = m.fullScreen;
+  bool was = InFullScreen();
   PlatformSetFullScreen(false, 0, 0);
   if (was) {
-    m.fullScreen = false;
     ReadScreenMetrics();
-    m.statusBarShown = m.statusText.Length() > 0;
-    PlatformSetStatusBar(m.statusBarShown, Utf8Of(m.statusText));
+    PlatformSetStatusBar(m.statusText.Length() > 0, Utf8Of(m.statusText));
     PlatformPlaceWindow(WindowRectForField());
     if (m.wasMaximised) PlatformMinimise(false);
   }
@@ -190,10 +187,10 @@ void UpdateWindowTexts() {
     LogStatusText(m.statusText);
     // A status line shows in its bar under the field, which the window
     // grows by; an empty one takes the bar away. Full screen has none.
-    bool shown = m.statusText.Length() > 0 && !m.fullScreen;
+    bool shown = m.statusText.Length() > 0 && !InFullScreen();
+    bool was = PlatformWindowNow().statusBarShown;
     PlatformSetStatusBar(shown, Utf8Of(m.statusText));
-    if (shown != m.statusBarShown) {
-      m.statusBarShown = shown;
+    if (shown != was) {
       PlaceForField();
       RepaintWindow();
     }
@@ -213,18 +210,13 @@ void HandleWindowEvent(const PlatformEvent& event) {
       break;
     case EventKind::Resized:
       if (m.modeChanging) break;
-      m.maximised = PlatformWindowNow().maximised;
       LayoutField(event.point.x, event.point.y);
       RepaintWindow();
-      break;
-    case EventKind::Minimised:
-      if (m.modeChanging) break;
-      m.minimised = event.on;
       break;
     case EventKind::Activated:
       // A full-screen window of today's displays keeps its mode; only
       // the field is shown again on activation.
-      if (m.fullScreen && event.on) RepaintWindow();
+      if (InFullScreen() && event.on) RepaintWindow();
       break;
     default:
       break;

@@ -12,15 +12,15 @@
 namespace tobik {
 
 struct MainWindowState {
-  bool created = false, shown = false;
-  bool statusBarShown = false;
+  // The runtime's own decisions; what the window is now (full screen,
+  // minimised, maximised, its status bar) is the platform's state alone.
+  bool created = false, shown = false;  // set up; shown by the first redraw
   // The screen: a maximised window's client area and the screen itself.
   int32_t fullClientWidth = 0, fullClientHeight = 0;
   int32_t screenWidth = 0, screenHeight = 0, screenBits = 32;
   int32_t centreX = 0, centreY = 0;  // kept when the field's size changes the window
   double normalScale = 1;            // the field's scale in the last normal window
-  bool minimised = false, maximised = false;
-  bool fullScreen = false, wasMaximised = false;
+  bool wasMaximised = false;
   DisplayMode modeInUse;
   bool modeChanging = false;
   std::vector<DisplayMode> modes;  // built on the first switch to full screen
@@ -39,6 +39,9 @@ extern MainWindowState MainWindow;
 bool CreateMainWindow();
 // Once, before the first redraw.
 void ShowMainWindow();
+// The window is full screen now.
+inline bool InFullScreen() { return PlatformWindowNow().fullScreen; }
+
 // The outer rectangle of a normal window for the field at the remembered
 // scale, centred on the window centre.
 PlatformRect WindowRectForField();

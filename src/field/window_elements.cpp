@@ -19,11 +19,11 @@ void ExecCaption(Text& out) { out = MainWindow.caption; }
 
 void SetFullScreen(bool on) {
   if (on) EnterFullScreen();
-  else if (MainWindow.fullScreen) LeaveFullScreen();
+  else if (InFullScreen()) LeaveFullScreen();
 }
 void ExecSetFullScreen() { SetFullScreen(RunLogical() != 0); }
-void ExecToggleFullScreen() { SetFullScreen(!MainWindow.fullScreen); }
-uint8_t ExecFullScreen() { return MainWindow.fullScreen; }
+void ExecToggleFullScreen() { SetFullScreen(!InFullScreen()); }
+uint8_t ExecFullScreen() { return InFullScreen(); }
 
 void ExecRequestMode() {
   Text t = ReadTextOperand();
@@ -33,10 +33,10 @@ void ExecRequestMode() {
 
 void ExecModeList(Text& out) {
   MainWindowState& m = MainWindow;
-  m.modes = BuildModeList(OfferedModes(m.fullScreen ? PlatformScreenMetrics().width : m.screenWidth,
-                                       m.fullScreen ? PlatformScreenMetrics().height : m.screenHeight));
+  m.modes = BuildModeList(OfferedModes(InFullScreen() ? PlatformScreenMetrics().width : m.screenWidth,
+                                       InFullScreen() ? PlatformScreenMetrics().height : m.screenHeight));
   m.modesBuilt = true;
-  out = Text(ModeListText(m.modes, m.fullScreen ? &m.modeInUse : nullptr));
+  out = Text(ModeListText(m.modes, InFullScreen() ? &m.modeInUse : nullptr));
 }
 
 void ExecForeground() {

@@ -9,6 +9,7 @@
 #include "field/field_state.h"
 #include "field/input.h"
 #include "field/main_window.h"
+#include "platform/backend.h"
 #include "graphics/icon.h"
 #include "platform/platform.h"
 #include "platform/platform_images.h"
@@ -56,9 +57,9 @@ TEST(CursorRegions, NewerRegionsWinAndCoveredOnesGo) {
   // Outside the field in a window: the arrow.
   EXPECT_EQ(CursorAt(5, 600), kPlatformArrowCursor);
   // In full screen the point goes to the nearest point of the field.
-  MainWindow.fullScreen = true;
+  SharedWindow().fullScreen = true;
   EXPECT_EQ(CursorAt(5, 600), redCursor);
-  MainWindow.fullScreen = false;
+  SharedWindow().fullScreen = false;
 
   // A region that covers the blue one removes it, not the larger red one.
   EXPECT_EQ(CursorAt(10 + 2 * 100, 650 - 2 * 100), redCursor);

@@ -2,6 +2,7 @@
 
 #include "field/field_state.h"
 #include "field/main_window.h"
+#include "platform/backend.h"
 
 namespace tobik {
 namespace {
@@ -35,7 +36,7 @@ TEST(FieldLayout, ScaleOffsetAndTables) {
   };
   for (const Case& c : cases) {
     FieldOf(c.squaresWide, c.squaresHigh);
-    MainWindow.fullScreen = c.fullScreen;
+    SharedWindow().fullScreen = c.fullScreen;
     LayoutField(c.clientWidth, c.clientHeight);
     EXPECT_EQ(Field.scale, c.scale) << c.clientWidth;
     EXPECT_EQ(Field.shownWidth, c.shownWidth) << c.clientWidth;
@@ -70,7 +71,7 @@ TEST(FieldLayout, SnappedWindowSizes) {
   };
   for (const Case& c : cases) {
     FieldOf(15, 10);
-    MainWindow.fullScreen = c.fullScreen;
+    SharedWindow().fullScreen = c.fullScreen;
     int32_t w = c.width, h = c.height;
     SnapWindowSize(w, h);
     EXPECT_EQ(w, c.snappedWidth) << c.width;
