@@ -144,6 +144,13 @@ void FilterInput(const PlatformEvent& e) {
     case EventKind::Character: Character(e.character); break;
     case EventKind::MouseMove:
       Input.clientX = e.point.x, Input.clientY = e.point.y;
+      if (e.point.fieldPixels) {
+        // Field pixels at the field's scale and place: x from its left
+        // edge, y up from its bottom edge.
+        const FieldState& f = Field;
+        Input.clientX = int32_t(std::lround(f.offsetX + e.point.x * f.scale));
+        Input.clientY = int32_t(std::lround(f.offsetY + f.shownHeight - 1 - e.point.y * f.scale));
+      }
       UpdateCursor();
       break;
     case EventKind::MouseDown: MouseButton(e.button, true, false); break;

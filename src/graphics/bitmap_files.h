@@ -4,9 +4,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/byte_source.h"
+#include "graphics/image_files.h"
 #include "graphics/picture.h"
 
 namespace tobik {
@@ -21,6 +23,10 @@ constexpr int32_t kWrittenPixelsPerMetre = 5906;
 // there; the file's own size field says how many of them it takes. False
 // when it is not a bitmap this reader takes or anything in it is wrong.
 bool PictureOfBitmap(const uint8_t* file, size_t size, Picture& picture);
+// A bitmap file of its own as colours, top row first, by the same rules
+// (what the tools import); what runs skip stays clear. False with the
+// reason.
+bool RgbaOfBitmap(const uint8_t* file, size_t size, RgbaImage& out, std::string& error);
 // The same from a source; `end` becomes the bitmap's size.
 bool ReadBitmap(ByteSource& source, Picture& picture, int64_t& end);
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/bitmap_files.h"
@@ -30,41 +31,56 @@ struct BitmapLayout {
 bool Contiguous(uint32_t mask) { return (mask & (mask + (mask & -mask))) == 0; }
 
 // The bitmap's headers, checked against its bytes before anything is made
-// of them.
-bool ReadLayout(const uint8_t* file, size_t size, BitmapLayout& b) {
-  if (size < kBitmapFileHeaderSize || file[0] != 'B' || file[1] != 'M') return false;
+// of them; false with the reason. A bitmap inside other data takes the
+// bytes its size field says; a file of its own takes all of them (writers
+// that leave the field 0 are common).
+bool ReadLayout(const uint8_t* file, size_t size, bool sizeFromHeader, BitmapLayout& b, std::string& why) {
+  auto fail = [&](std::string what) {
+    why = std::move(what);
+    return false;
+  };
+  if (size < kBitmapFileHeaderSize + kBitmapInfoHeaderSize || file[0] != 'B' || file[1] != 'M')
+    return fail("no bitmap header");
   uint32_t fileSize = ReadU32(file + 2);
-  if (fileSize < kBitmapFileHeaderSize + kBitmapInfoHeaderSize || fileSize > size) return false;
+  if (!sizeFromHeader) fileSize = uint32_t(std::min<size_t>(size, UINT32_MAX));
+  if (fileSize < kBitmapFileHeaderSize + kBitmapInfoHeaderSize || fileSize > size)
+    return fail("its size field says " + std::to_string(fileSize) + " bytes");
   const uint8_t* info = file + kBitmapFileHeaderSize;
   size_t infoBytes = fileSize - kBitmapFileHeaderSize;
   uint32_t headerSize = ReadU32(info);
-  if (headerSize < kBitmapInfoHeaderSize || headerSize > infoBytes) return false;
+  if (headerSize < kBitmapInfoHeaderSize || headerSize > infoBytes) return fail("unknown header size");
   int32_t width = int32_t(ReadU32(info + 4)), height = int32_t(ReadU32(info + 8));
-  if (width < 1 || height == 0 || height == INT32_MIN || ReadU16(info + 12) != 1) return false;
+  if (width < 1 || height == 0 || height == INT32_MIN || ReadU16(info + 12) != 1)
+    return fail("a size of " + std::to_string(width) + " x " + std::to_string(height) + " or planes other than 1");
   // Rows stored top first (a negative height) are as valid as bottom first.
   b.topDown = height < 0;
   b.width = width;
   b.height = b.topDown ? -height : height;
-  if (b.width > kMaxPictureSide || b.height > kMaxPictureSide || int64_t(b.width) * b.height > INT32_MAX) return false;
+  if (b.width > kMaxPictureSide || b.height > kMaxPictureSide || int64_t(b.width) * b.height > INT32_MAX)
+    return fail("a size of " + std::to_string(b.width) + " x " + std::to_string(b.height) + " pixels (1 to " +
+                std::to_string(kMaxPictureSide) + " a side are taken)");
   b.bits = ReadU16(info + 14);
   b.compression = ReadU32(info + 16);
   uint32_t used = ReadU32(info + 32);
-  if (b.bits != 1 && b.bits != 4 && b.bits != 8 && b.bits != 16 && b.bits != 24 && b.bits != 32) return false;
+  if (b.bits != 1 && b.bits != 4 && b.bits != 8 && b.bits != 16 && b.bits != 24 && b.bits != 32)
+    return fail(std::to_string(b.bits) + " bits per pixel");
   bool rle = b.compression == kRle8 || b.compression == kRle4;
   bool fits = b.compression == kPlain || (b.compression == kRle8 && b.bits == 8) ||
               (b.compression == kRle4 && b.bits == 4) ||
               (b.compression == kBitFields && (b.bits == 16 || b.bits == 32));
   // Encoded rows always come bottom first.
-  if (!fits || (rle && b.topDown)) return false;
+  if (!fits || (rle && b.topDown))
+    return fail("compression " + std::to_string(b.compression) + " with " + std::to_string(b.bits) + " bits" +
+                (fits ? " and rows top first" : ""));
   size_t tableAt = headerSize;
   if (b.compression == kBitFields) {
     // The three masks follow a 40-byte header and are part of longer ones.
     if (headerSize == kBitmapInfoHeaderSize) tableAt += 12;
-    else if (headerSize < 52) return false;
-    if (tableAt > infoBytes) return false;
+    else if (headerSize < 52) return fail("colour masks missing");
+    if (tableAt > infoBytes) return fail("colour masks cut off");
     for (int i = 0; i < 3; ++i) {
       b.masks[i] = ReadU32(info + 40 + 4 * i);
-      if (!Contiguous(b.masks[i])) return false;
+      if (!Contiguous(b.masks[i])) return fail("a colour mask of bits apart");
     }
   } else if (b.bits == 16) {
     b.masks[0] = 0x7C00, b.masks[1] = 0x03E0, b.masks[2] = 0x001F;
@@ -73,7 +89,8 @@ bool ReadLayout(const uint8_t* file, size_t size, BitmapLayout& b) {
   }
   // Colours used 0 means all; true colour has no table.
   b.colours = b.bits <= 8 ? (used ? used : 1u << b.bits) : 0;
-  if (b.colours > 256 || tableAt + 4 * size_t(b.colours) > infoBytes) return false;
+  if (b.colours > 256) return fail(std::to_string(used) + " colours");
+  if (tableAt + 4 * size_t(b.colours) > infoBytes) return fail("colour table cut off");
   b.table = info + tableAt;
   // The pixels start where the file header says, unless that points into
   // the headers; then right after the colour table.
@@ -83,19 +100,26 @@ bool ReadLayout(const uint8_t* file, size_t size, BitmapLayout& b) {
   b.pixels = file + at;
   b.pixelBytes = fileSize - at;
   b.stride = size_t((uint64_t(b.width) * b.bits + 31) / 32 * 4);
-  if (!rle) return uint64_t(b.stride) * uint64_t(b.height) <= b.pixelBytes;
+  if (!rle) {
+    if (uint64_t(b.stride) * uint64_t(b.height) > b.pixelBytes) return fail("pixels cut off");
+    return true;
+  }
   // Two bytes of an encoded run paint at most 255 pixels, and no other code
   // paints more per byte; only skips (delta, end of line, end of bitmap)
   // pass over pixels without paint. A picture larger than its stream can
   // paint is a header's claim, not an image, and is refused before
   // anything is allocated for it.
-  return uint64_t(b.width) * uint64_t(b.height) <= kRlePixelsPerByte * uint64_t(b.pixelBytes);
+  if (uint64_t(b.width) * uint64_t(b.height) > kRlePixelsPerByte * uint64_t(b.pixelBytes))
+    return fail("more pixels than the runs can hold");
+  return true;
 }
 
 // Runs into one index per pixel, rows bottom first; pixels the stream
-// skips stay 0, and pixels beyond a row's end are dropped. False when a
-// code is cut off; a stream may end without end-of-bitmap.
-bool ExpandRle(const uint8_t* in, size_t n, int32_t width, int32_t height, bool four, uint8_t* out) {
+// skips stay 0 (and 0 in `painted`, where painted ones become 1), and
+// pixels beyond a row's end are dropped. False when a code is cut off; a
+// stream may end without end-of-bitmap.
+bool ExpandRle(const uint8_t* in, size_t n, int32_t width, int32_t height, bool four, uint8_t* out,
+               uint8_t* painted = nullptr) {
   size_t i = 0;
   int64_t x = 0, y = 0;
   while (y < height && i + 2 <= n) {
@@ -104,6 +128,7 @@ bool ExpandRle(const uint8_t* in, size_t n, int32_t width, int32_t height, bool 
     uint8_t* row = out + size_t(y) * size_t(width);
     if (count > 0) {
       int64_t end = std::min<int64_t>(x + count, width);
+      if (painted && x < end) std::memset(painted + size_t(y) * size_t(width) + x, 1, size_t(end - x));
       if (!four) {
         if (x < end) std::memset(row + x, value, size_t(end - x));
       } else {
@@ -123,6 +148,8 @@ bool ExpandRle(const uint8_t* in, size_t n, int32_t width, int32_t height, bool 
     } else {  // absolute run, padded to a whole word
       size_t bytes = four ? (size_t(value) + 1) / 2 : value;
       if (i + bytes > n) return false;
+      int64_t end = std::min<int64_t>(x + value, width);
+      if (painted && x < end) std::memset(painted + size_t(y) * size_t(width) + x, 1, size_t(end - x));
       for (int64_t k = 0; k < value && x + k < width; ++k)
         row[x + k] = !four ? in[i + size_t(k)] : k % 2 == 0 ? in[i + size_t(k) / 2] >> 4 : in[i + size_t(k) / 2] & 15;
       x += value;
@@ -224,10 +251,75 @@ Picture TrueColourPicture(const BitmapLayout& b) {
 
 bool PictureOfBitmap(const uint8_t* file, size_t size, Picture& picture) {
   BitmapLayout b;
-  if (!ReadLayout(file, size, b)) return false;
+  std::string why;
+  if (!ReadLayout(file, size, true, b, why)) return false;
   Picture result = b.bits <= 8 ? IndexedPicture(b) : TrueColourPicture(b);
   if (result.IsEmpty()) return false;
   picture = result;
+  return true;
+}
+
+bool RgbaOfBitmap(const uint8_t* file, size_t size, RgbaImage& out, std::string& error) {
+  BitmapLayout b;
+  if (!ReadLayout(file, size, false, b, error)) {
+    error = "bad bitmap: " + error;
+    return false;
+  }
+  if (b.width > kMaxImageSide || b.height > kMaxImageSide) {
+    error = "image of " + std::to_string(b.width) + " x " + std::to_string(b.height) + " pixels (1 to " +
+            std::to_string(kMaxImageSide) + " a side are taken)";
+    return false;
+  }
+  size_t count = size_t(b.width) * size_t(b.height);
+  out.width = b.width;
+  out.height = b.height;
+  out.rgba.assign(count * 4, 0);
+  // Rows of the file, bottom first unless stored top first; the image's
+  // rows top first.
+  auto outRow = [&](int32_t fileRow) {
+    int32_t y = b.topDown ? fileRow : b.height - 1 - fileRow;
+    return &out.rgba[size_t(y) * size_t(b.width) * 4];
+  };
+  if (b.bits <= 8) {
+    std::vector<uint8_t> indices(b.compression == kPlain ? size_t(b.width) : count), painted;
+    if (b.compression != kPlain) {
+      painted.assign(count, 0);
+      if (!ExpandRle(b.pixels, b.pixelBytes, b.width, b.height, b.compression == kRle4, indices.data(), painted.data())) {
+        error = "bad bitmap: a run cut off";
+        return false;
+      }
+    }
+    for (int32_t row = 0; row < b.height; ++row) {
+      const uint8_t* index = indices.data();
+      if (b.compression == kPlain) UnpackRow(b.pixels + b.stride * size_t(row), b.width, b.bits, indices.data());
+      else index += size_t(row) * size_t(b.width);
+      uint8_t* p = outRow(row);
+      for (int32_t x = 0; x < b.width; ++x, p += 4) {
+        // What runs skip is left clear; indices past the table are black.
+        if (!painted.empty() && !painted[size_t(row) * size_t(b.width) + size_t(x)]) continue;
+        if (index[x] < b.colours) {
+          const uint8_t* c = b.table + 4 * index[x];
+          p[0] = c[2], p[1] = c[1], p[2] = c[0];
+        }
+        p[3] = 255;
+      }
+    }
+    return true;
+  }
+  Field red(b.masks[0]), green(b.masks[1]), blue(b.masks[2]);
+  for (int32_t row = 0; row < b.height; ++row) {
+    const uint8_t* r = b.pixels + b.stride * size_t(row);
+    uint8_t* p = outRow(row);
+    for (int32_t x = 0; x < b.width; ++x, p += 4) {
+      if (b.bits == 24) {
+        p[0] = r[3 * x + 2], p[1] = r[3 * x + 1], p[2] = r[3 * x];
+      } else {
+        uint32_t v = b.bits == 16 ? ReadU16(r + 2 * x) : ReadU32(r + 4 * x);
+        p[0] = red.Of(v), p[1] = green.Of(v), p[2] = blue.Of(v);
+      }
+      p[3] = 255;
+    }
+  }
   return true;
 }
 

@@ -21,7 +21,6 @@ constexpr int32_t kMaxImageSide = 16384;
 // A PNG or a Windows bitmap (by its signature); false with the reason.
 bool DecodeImageFile(const uint8_t* data, size_t size, RgbaImage& out, std::string& error);
 bool DecodePng(const uint8_t* data, size_t size, RgbaImage& out, std::string& error);
-bool DecodeBmp(const uint8_t* data, size_t size, RgbaImage& out, std::string& error);
 
 // Palette indices of an image: alpha below 128 and the transparent colour
 // exactly are index 0, the shadow colour exactly is 1, every other colour

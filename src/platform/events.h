@@ -20,7 +20,7 @@ enum class EventKind : uint8_t {
   KeyDown,      // key: code, repeat (auto-repeat messages)
   KeyUp,        // key: code, shiftHeld (the system still has a Shift down)
   Character,    // character: the typed character's code point
-  MouseMove,    // point: client-area pixel from the top left
+  MouseMove,    // point: client-area pixel from the top left (or a field pixel, fieldPixels)
   MouseDown,    // button: 0 left, 1 right, 2 middle
   MouseUp,      // button
   MouseDouble,  // button
@@ -46,6 +46,9 @@ struct KeyInfo {
 };
 struct PointInfo {
   int32_t x, y;
+  // Input scripts may place the mouse on the field instead: x from its
+  // left edge, y up from its bottom edge, at any scale of the window.
+  bool fieldPixels;
 };
 struct JoyInfo {
   int32_t joystick, index, value;
@@ -79,7 +82,7 @@ inline PlatformEvent KeyEvent(EventKind kind, int32_t code, int32_t repeat = 0, 
 inline PlatformEvent PointEvent(EventKind kind, int32_t x, int32_t y) {
   PlatformEvent e;
   e.kind = kind;
-  e.point = {x, y};
+  e.point = {x, y, false};
   return e;
 }
 inline PlatformEvent ValueEvent(EventKind kind, int32_t value, PlatformObjectId object = kMainWindowObject) {

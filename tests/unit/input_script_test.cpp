@@ -33,7 +33,9 @@ std::string Describe(const std::vector<ScriptedEvent>& events) {
           case EventKind::KeyDown: out << "down " << e.key.code << " repeat " << e.key.repeat; break;
           case EventKind::KeyUp: out << "up " << e.key.code << " shift " << e.key.shiftHeld; break;
           case EventKind::Character: out << "char " << e.character; break;
-          case EventKind::MouseMove: out << "move " << e.point.x << ',' << e.point.y; break;
+          case EventKind::MouseMove:
+            out << (e.point.fieldPixels ? "field " : "move ") << e.point.x << ',' << e.point.y;
+            break;
           case EventKind::MouseDown: out << "mdown " << e.button; break;
           case EventKind::MouseUp: out << "mup " << e.button; break;
           case EventKind::MouseDouble: out << "mdouble " << e.button; break;
@@ -64,8 +66,8 @@ TEST(InputScript, VerbsBecomeTypedRecords) {
        "1 down 160 repeat 0\n2 up 81 shift 1\n2 up 160 shift 0\n2 up 81 shift 0\n"},
       {"0 key repeat ENTER 2", "0 down 13 repeat 1\n0 down 13 repeat 1\n"},
       {"0 type \"a!\"", "0 down 65 repeat 0\n0 char 97\n0 up 65 shift 0\n0 down 49 repeat 0\n0 char 33\n0 up 49 shift 0\n"},
-      {"5 mouse move -3 700\n5 mouse click right\n6 mouse double left\n6 mouse wheel -2",
-       "5 move -3,700\n5 mdown 1\n5 mup 1\n6 mdouble 0\n6 mup 0\n6 wheel -2\n"},
+      {"5 mouse move -3 700\n5 mouse click right\n6 mouse double left\n6 mouse wheel -2\n7 mouse move field 5 9",
+       "5 move -3,700\n5 mdown 1\n5 mup 1\n6 mdouble 0\n6 mup 0\n6 wheel -2\n7 field 5,9\n"},
       {"1 joy connect 2\n1 joy axis 2 r -0.5\n1 joy button 2 31 down\n1 joy pov 2 center\n1 joy pov 2 90",
        "1 joy 13 2 0 1\n1 joy 14 2 3 -500000\n1 joy 15 2 31 1\n1 joy 16 2 0 -1\n1 joy 16 2 0 9000\n"},
       {"0 focus out\n0 close\n9 quit", "0 focus 0\n0 close 0\n9 quit\n"},
@@ -101,6 +103,7 @@ TEST(InputScript, MistakesNameTheLineAndWhatIsWrong) {
       {"x close", "1: a line starts with its tick, a whole number from 0, not x"},
       {"0", "1: an event is missing after the tick"},
       {"0 jump", "1: unknown event jump (key, type, mouse, joy, focus, close, quit, control, dialog)"},
+      {"0 mouse move 1", "1: \"mouse move\" wants X and Y in client pixels, or field X Y in field pixels"},
       {"0 mouse fly", "1: \"mouse\" is followed by move, down, up, click, double or wheel"},
       {"0 type \"open", "1: a text without its closing quote"},
       {"0 type \"\xff\"", "1: the text is not UTF-8"},

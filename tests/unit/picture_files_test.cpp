@@ -461,3 +461,97 @@ TEST_F(PictureFiles, WrittenPicturesReadBackTheSame) {
 
 }  // namespace
 }  // namespace tobik
+
+namespace tobik {
+namespace {
+
+// The tools' import and the runtime's reader are one decoder: every
+// bitmap of the corpus is taken or refused by both, at the same size. A
+// file of its own is all its bytes, whatever its size field says, so the
+// reader is given the file with that field set right.
+TEST(BitmapImport, TakesAndRefusesWhatTheReaderDoes) {
+  BuildPaletteTables();
+  int taken = 0, refused = 0;
+  for (const Read& r : Reads()) {
+    if (r.file.size() < 4 || r.file.compare(r.file.size() - 4, 4, ".bmp") != 0 || r.start != 0) continue;
+    SCOPED_TRACE(r.file);
+    std::vector<uint8_t> bytes = Load(kData + r.file);
+    Picture picture;
+    RgbaImage image;
+    std::string error;
+    bool imported = RgbaOfBitmap(bytes.data(), bytes.size(), image, error);
+    if (bytes.size() >= 6)
+      for (int i = 0; i < 4; ++i) bytes[size_t(2 + i)] = uint8_t(bytes.size() >> (8 * i));
+    bool read = PictureOfBitmap(bytes.data(), bytes.size(), picture);
+    EXPECT_EQ(read, imported) << error;
+    if (read && imported) {
+      EXPECT_EQ(image.width, picture.Width());
+      EXPECT_EQ(image.height, picture.Height());
+    }
+    (read ? taken : refused)++;
+  }
+  EXPECT_GT(taken, 5);
+  EXPECT_GT(refused, 3);
+}
+
+// Bitmaps written here byte by byte; colours from the rules: table
+// entries as they are, 5- and 6-bit fields widened by repeating their
+// bits, what runs skip left clear.
+std::vector<uint8_t> BitmapBytes(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                                 const std::vector<uint32_t>& table, const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> f(54);
+  uint32_t offset = uint32_t(54 + 4 * table.size());
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, 0);  // writers often leave the size 0
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  f[26] = 1;
+  f[28] = uint8_t(bits);
+  put32(30, compression);
+  put32(46, uint32_t(compression == 3 ? 0 : table.size()));
+  for (uint32_t t : table) {
+    f.resize(f.size() + 4);
+    put32(f.size() - 4, t);
+  }
+  f.insert(f.end(), pixels.begin(), pixels.end());
+  return f;
+}
+
+TEST(BitmapImport, ColoursByTheRules) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::string rgba;  // rows top first, "RRGGBBAA" per pixel
+  } cases[] = {
+      {"1 bit, bottom row first",
+       BitmapBytes(2, 2, 1, 0, {0x000000, 0x00FF8000}, {0x40, 0, 0, 0, 0x80, 0, 0, 0}),
+       "ff8000ff000000ff 000000ffff8000ff"},
+      {"4-bit runs with a skip",
+       BitmapBytes(3, 2, 4, 2, {0x102030, 0x405060}, {2, 0x01, 0, 0, 0, 2, 1, 0, 1, 0x10, 0, 1}),
+       "00000000405060ff00000000 102030ff405060ff00000000"},
+      {"16 bits 5-6-5 in masks, top row first",
+       BitmapBytes(1, -1, 16, 3, {0xF800, 0x07E0, 0x001F}, {0x23, 0x80, 0, 0}), "840418ff"},
+      {"24 bits", BitmapBytes(1, 1, 24, 0, {}, {0x01, 0x02, 0x03, 0}), "030201ff"},
+  };
+  for (const Case& c : cases) {
+    RgbaImage image;
+    std::string error;
+    ASSERT_TRUE(RgbaOfBitmap(c.file.data(), c.file.size(), image, error)) << c.what << ": " << error;
+    std::string got;
+    char hex[3];
+    for (size_t i = 0; i < image.rgba.size(); ++i) {
+      if (i > 0 && i % (size_t(image.width) * 4) == 0) got += ' ';
+      std::snprintf(hex, sizeof hex, "%02x", image.rgba[i]);
+      got += hex;
+    }
+    EXPECT_EQ(got, c.rgba) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tobik

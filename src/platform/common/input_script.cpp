@@ -201,11 +201,17 @@ bool TypeVerb(ScriptLine& l) {
   return true;
 }
 
+// "mouse move field X Y": field pixels, x from the left and y up from the
+// bottom as programs count, at any scale of the window.
 bool MouseMoveVerb(ScriptLine& l) {
   int64_t x, y;
-  if (l.w.size() != 5 || !l.Number(3, -100000, 100000, x) || !l.Number(4, -100000, 100000, y))
-    return l.Fail("\"mouse move\" wants X and Y in client pixels");
-  l.Add(l.tick, PointEvent(EventKind::MouseMove, int32_t(x), int32_t(y)));
+  bool field = l.w.size() == 6 && l.w[3] == "field";
+  size_t at = field ? 4 : 3;
+  if (l.w.size() != at + 2 || !l.Number(at, -100000, 100000, x) || !l.Number(at + 1, -100000, 100000, y))
+    return l.Fail("\"mouse move\" wants X and Y in client pixels, or field X Y in field pixels");
+  PlatformEvent e = PointEvent(EventKind::MouseMove, int32_t(x), int32_t(y));
+  e.point.fieldPixels = field;
+  l.Add(l.tick, e);
   return true;
 }
 
