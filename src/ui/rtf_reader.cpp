@@ -221,7 +221,7 @@ class RtfReader {
   GroupState& Top() { return stack_.back(); }
 
   void OpenGroup() {
-    skipChars_ = Top().uc;
+    skipChars_ = 0;
     star_ = false;
     if (ignored_ > 0 || int32_t(stack_.size()) > kRtfMaxDepth) {
       ++ignored_;
@@ -241,7 +241,7 @@ class RtfReader {
 
   // True when the outermost group closed: the document ends there.
   bool CloseGroup() {
-    skipChars_ = Top().uc;
+    skipChars_ = 0;
     star_ = false;
     if (ignored_ > 0) {
       --ignored_;
