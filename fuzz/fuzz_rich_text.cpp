@@ -23,7 +23,7 @@ void CheckWellFormed(const tobik::RichText& t) {
   Require(!t.paragraphs.empty());
   Require(t.fonts.size() <= size_t(kRtfMaxFonts) && t.colours.size() <= size_t(kRtfMaxColours));
   Require(IsKnownCodePage(t.codePage));
-  for (const RichFont& f : t.fonts) Require(f.name.size() <= size_t(kRtfMaxFontName) * 4);
+  for (const RichFont& f : t.fonts) Require(f.name.size() <= size_t(kRtfMaxFontName));
   for (const RichParagraph& p : t.paragraphs) {
     for (size_t i = 0; i < p.runs.size(); ++i) {
       const RichRun& r = p.runs[i];

@@ -77,7 +77,9 @@ bool IsRtfText(std::string_view text);
 RichText ReadRtf(std::string_view rtf, uint32_t codePage);
 
 // RTF for the record, ASCII only; ReadRtf gives the same record back for
-// any record whose indexes are in range and whose runs keep the rules above.
+// any record whose indexes and numbers are in range, whose runs keep the
+// rules above and whose font names have no control characters and no
+// spaces at either end (the reader drops those).
 std::string WriteRtf(const RichText& text);
 
 // The plain text: paragraphs joined by CR LF, in UTF-8 or in `codePage`

@@ -375,7 +375,7 @@ class RtfReader {
     std::string utf8 = EncodeUtf8(c);
     if (utf8.empty()) utf8 = "\xEF\xBF\xBD";
     if (Top().dest == Dest::kFontTable) {
-      if (entry_.open && entry_.utf8.size() + entry_.bytes.size() + utf8.size() <= size_t(kRtfMaxFontName)) {
+      if (entry_.open && c >= 0x20 && entry_.utf8.size() + entry_.bytes.size() + utf8.size() <= size_t(kRtfMaxFontName)) {
         entry_.utf8 += DecodeBytes(entry_.bytes, FontCodePage(entry_.font));
         entry_.bytes.clear();
         entry_.utf8 += utf8;
@@ -471,6 +471,12 @@ class RtfReader {
     if (!entry_.open) return;
     entry_.open = false;
     std::string name = entry_.utf8 + DecodeBytes(entry_.bytes, FontCodePage(entry_.font));
+    // The bound holds for the decoded name too, cut between characters.
+    if (name.size() > size_t(kRtfMaxFontName)) {
+      size_t cut = kRtfMaxFontName;
+      while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
     size_t b = name.find_first_not_of(' '), e = name.find_last_not_of(' ');
     entry_.font.name = b == std::string::npos ? std::string() : name.substr(b, e - b + 1);
     if (int32_t(out_.fonts.size()) >= kRtfMaxFonts) return;

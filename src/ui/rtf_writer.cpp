@@ -50,7 +50,7 @@ void AppendText(std::string& out, std::string_view utf8, uint32_t codePage, bool
     } else if (c == '\t' && !name) {
       out += "\\tab ";
     } else if (c < 0x20 || c == 0x7F) {
-      if (!name) AppendHex(out, uint8_t(c));
+      if (!name || c == 0x7F) AppendHex(out, uint8_t(c));
     } else if (c < 0x80) {
       out += char(c);
     } else if (single) {

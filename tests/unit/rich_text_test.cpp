@@ -162,6 +162,9 @@ TEST(RichText, ReadTables) {
   // Font names in the font's code page, \u in them too.
   t = ReadRtf(R"({\rtf1{\fonttbl{\f0\fcharset238 \'8aa\u269?;}}})", 1252);
   EXPECT_EQ(Fonts(t), "\u0160a\u010d/238/0/0;");
+  // No control characters in names, escaped or not.
+  t = ReadRtf("{\\rtf1{\\fonttbl{\\f0 a\\tab\\'09\\'01\t\\u9?b;}}}", 1252);
+  EXPECT_EQ(Fonts(t), "ab/1/0/0;");
 }
 
 TEST(RichText, HostileInput) {
@@ -190,6 +193,12 @@ TEST(RichText, HostileInput) {
   t = ReadRtf("{\\rtf1{\\fonttbl{\\f0 " + std::string(100000, 'n') + ";}}}", 1252);
   ASSERT_EQ(t.fonts.size(), 1u);
   EXPECT_EQ(t.fonts[0].name.size(), size_t(kRtfMaxFontName));
+  // Bytes that decode longer: the name is cut between characters, and
+  // writing and reading it again keeps it.
+  t = ReadRtf("{\\rtf1\\ansicpg936{\\fonttbl{\\f0 " + std::string(300, '\xff') + ";}}}", 1252);
+  ASSERT_EQ(t.fonts.size(), 1u);
+  EXPECT_EQ(t.fonts[0].name.size(), 255u);  // 85 times U+FFFD
+  EXPECT_TRUE(ReadRtf(WriteRtf(t), 1252) == t);
   // Many runs and paragraphs: bounded by the input.
   std::string many = "{\\rtf1";
   for (int i = 0; i < 100000; ++i) many += "\\b a\\b0 b\\par";
@@ -205,7 +214,7 @@ std::vector<RichText> RoundTripDocuments() {
   for (const ReadCase& c : kReadCases) docs.push_back(ReadRtf(c.rtf, c.codePage));
   RichText t;
   t.codePage = 1250;
-  t.fonts = {{"Times New Roman", 238, 1, 2}, {"Arial; Bold {x} \\y", 0, 2, 0}, {"\u0160\u00e9\u4f60", 1, 7, 1},
+  t.fonts = {{"Times New Roman", 238, 1, 2}, {"Arial; Bold {x} \\y\x7f", 0, 2, 0}, {"\u0160\u00e9\u4f60", 1, 7, 1},
              {"Cyr", 204, 3, 0}, {"Jp", 128, 0, 0}};
   t.colours = {{}, {false, 1, 2, 3}, {false, 255, 255, 255}, {}};
   t.paragraphs.clear();
