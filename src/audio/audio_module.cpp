@@ -1,5 +1,6 @@
 #include "audio/audio_module.h"
 
+#include "audio/music_player.h"
 #include "audio/sound.h"
 #include "audio/sound_output.h"
 #include "engine/element_ids.h"
@@ -10,6 +11,7 @@ namespace tobik {
 
 void RegisterSoundElements();
 void RegisterSoundOutputElements();
+void RegisterMusicElements();
 
 namespace {
 
@@ -34,8 +36,12 @@ void RegisterAudioModule() {
   SetSectionLoader(kSecMusic, LoadMusicSection);
   RegisterSoundElements();
   RegisterSoundOutputElements();
+  RegisterMusicElements();
 }
 
-void ResetAudioModule() { StopAllSounds(); }
+void ResetAudioModule() {
+  StopAllSounds();
+  ShutDownMusic();
+}
 
 }  // namespace tobik

@@ -18,6 +18,7 @@ struct Stream {
   bool open = false;
   StreamBlock blocks[kStreamBlocks];
   int64_t queued = 0;  // blocks queued since the device opened
+  int64_t queuedBytes = 0;
   double waveGain = 1, masterGain = 1;
 } stream;
 
@@ -53,6 +54,7 @@ bool StreamOpen() {
   if (stream.open) return true;
   for (StreamBlock& b : stream.blocks) b.done = true;
   stream.queued = 0;
+  stream.queuedBytes = 0;
   stream.open = AudioDeviceOpen();
   return stream.open;
 }
@@ -93,6 +95,7 @@ void StreamQueue(StreamBlock& b, int32_t frames) {
   if (AudioDeviceQueue(reinterpret_cast<const uint8_t*>(b.samples), uint32_t(frames) * kAudioFrameBytes)) {
     b.done = false;
     ++stream.queued;
+    stream.queuedBytes += int64_t(frames) * kAudioFrameBytes;
   }
 }
 
@@ -113,6 +116,7 @@ void StreamPause(bool paused) {
 }
 
 int64_t StreamPlayedBytes() { return stream.open ? AudioDevicePlayedBytes() : 0; }
+int64_t StreamQueuedBytes() { return stream.open ? stream.queuedBytes : 0; }
 
 void OutputStreamTick(bool mixerIdle) {
   if (!mixerIdle) return;

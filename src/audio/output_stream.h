@@ -53,6 +53,9 @@ void StreamReset();
 void StreamClose();
 void StreamPause(bool paused);
 int64_t StreamPlayedBytes();
+// Bytes queued since the device opened: where the block being filled
+// starts, for the sources that report what has been played.
+int64_t StreamQueuedBytes();
 
 // The timer tick's part after the wave mixer: while the mixer is idle the
 // other sources fill the free blocks themselves.

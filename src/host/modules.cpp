@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio_module.h"
+#include "audio/music_player.h"
 #include "audio/output_stream.h"
 #include "audio/sound_output.h"
 #include "base/exit.h"
@@ -65,6 +66,7 @@ const TickStep kTickSteps[] = {
     {"joysticks", InputTick},
     {"sound", SoundTick},
     {"music and CD", AudioSourcesTick},
+    {"music", MusicTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
     {"network", NetworkTick},
@@ -90,6 +92,7 @@ struct ShutDownStep {
 const ShutDownStep kShutDownSteps[] = {
     {"files", CloseFilesAtEnd},
     {"sound", StopAllSounds},
+    {"music", ShutDownMusic},
     {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
@@ -110,7 +113,9 @@ const ExitStep kExitSteps[] = {
 
 // The sources of the output stream after the wave mixer, in the order
 // they are mixed: music, then CD audio, one row each as they arrive.
-const std::span<const AudioSource> kAudioSources = {};
+const AudioSource kAudioSources[] = {
+    {"music", MusicSounding, RenderMusic},
+};
 
 bool registered = false;
 
