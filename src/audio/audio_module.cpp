@@ -1,5 +1,6 @@
 #include "audio/audio_module.h"
 
+#include "audio/mixer.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
 #include "audio/sound_output.h"
@@ -12,6 +13,7 @@ namespace tobik {
 void RegisterSoundElements();
 void RegisterSoundOutputElements();
 void RegisterMusicElements();
+void RegisterMixerElements();
 
 namespace {
 
@@ -37,11 +39,13 @@ void RegisterAudioModule() {
   RegisterSoundElements();
   RegisterSoundOutputElements();
   RegisterMusicElements();
+  RegisterMixerElements();
 }
 
 void ResetAudioModule() {
   StopAllSounds();
   ShutDownMusic();
+  ResetMixer();
 }
 
 }  // namespace tobik
