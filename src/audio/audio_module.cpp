@@ -1,5 +1,7 @@
 #include "audio/audio_module.h"
 
+#include "audio/cd_audio.h"
+#include "audio/cd_device.h"
 #include "audio/mixer.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
@@ -14,6 +16,7 @@ void RegisterSoundElements();
 void RegisterSoundOutputElements();
 void RegisterMusicElements();
 void RegisterMixerElements();
+void RegisterCdElements();
 
 namespace {
 
@@ -40,12 +43,21 @@ void RegisterAudioModule() {
   RegisterSoundOutputElements();
   RegisterMusicElements();
   RegisterMixerElements();
+  RegisterCdElements();
 }
 
 void ResetAudioModule() {
   StopAllSounds();
   ShutDownMusic();
+  ShutDownCd();
   ResetMixer();
 }
+
+const ModuleOption kAudioOptions[1] = {
+    {.name = "--cd",
+     .argument = "FILE.cue",
+     .help = "a CD image (BIN/CUE) to play as the disc in the drive",
+     .set = SetCdImage},
+};
 
 }  // namespace tobik
