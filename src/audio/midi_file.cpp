@@ -46,7 +46,8 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 bool FindRmidData(const uint8_t*& data, size_t& size) {
   if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "RMID", 4) != 0) return true;
   size_t at = 12;
-  while (size - at >= 8) {
+  // A pad byte may take `at` one past the end.
+  while (at <= size && size - at >= 8) {
     uint32_t length = ReadU32(data + at + 4);
     if (std::memcmp(data + at, "data", 4) == 0) {
       data += at + 8;
