@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/cd_device.h"
+#include "engine/operands.h"
 
 namespace tobik {
 
@@ -33,7 +34,7 @@ double Limit(double ms) { return std::clamp(ms, 0.0, kMostMs); }
 // n wrapped into 1 ... tracks.
 int32_t Wrap(double n) {
   int32_t count = std::max(1, state.view.tracks);
-  int64_t t = std::llround(std::clamp(n, -1e9, 1e9));
+  int64_t t = RoundToInt32(n);
   t = ((t - 1) % count + count) % count + 1;
   return int32_t(t);
 }

@@ -85,7 +85,8 @@ bool ReadCueSheet(std::string_view text, const std::string& folder, int64_t (*fi
     if (Same(command, "FILE")) {
       std::string_view name = w.Next();
       std::string_view type = w.Next();
-      if (name.empty() || !Same(type, "BINARY")) return false;
+      // A disc holds at most 99 tracks, so a sheet needs no more files.
+      if (name.empty() || !Same(type, "BINARY") || image.files.size() >= size_t(kMostDiscTracks)) return false;
       if (name.find('\0') != std::string_view::npos) return false;
       std::string path = name[0] == '/' ? std::string(name) : folder + "/" + std::string(name);
       int64_t size = fileSize(path);

@@ -139,5 +139,14 @@ TEST(CueSheet, TracksFromTheSheetAndItsFiles) {
   }
 }
 
+TEST(CueSheet, NoMoreFilesThanTracksCanUse) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "FILE a.bin BINARY\n";
+  text += "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  CueImage image;
+  EXPECT_FALSE(ReadCueSheet(text, "d", Sizes, image));
+  EXPECT_TRUE(image.files.size() <= 99u);
+}
+
 }  // namespace
 }  // namespace tobik
