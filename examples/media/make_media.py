@@ -286,6 +286,58 @@ def pick_sound():
     return out
 
 
+# Music ------------------------------------------------------------------
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+
+def write_midi(name, tracks, division):
+    chunks = b''
+    for events in tracks:
+        events = sorted(events, key=lambda e: e[0])
+        body, now = b'', 0
+        for t, e in events:
+            body += vlq(t - now) + e
+            now = t
+        body += vlq(0) + b'\xff\x2f\x00'
+        chunks += b'MTrk' + struct.pack('>I', len(body)) + body
+    with open(os.path.join(HERE, name), 'wb') as f:
+        f.write(b'MThd' + struct.pack('>IHHH', 6, 1, len(tracks), division) + chunks)
+
+
+def tune():
+    """A garden waltz: 8 bars of 3/4 at 150 bpm (9.6 s), a flute over
+    plucked strings and a soft bass, in C major and A minor."""
+    q = 96
+    melody = [76, 79, 81, 79, 76, 74, 72, 74, 76, 74, 72, 69, 71, 72, 74, 72]
+    chords = [(48, 55, 64), (48, 55, 64), (45, 52, 60), (45, 52, 60),
+              (41, 48, 57), (43, 50, 59), (48, 55, 64), (48, 55, 64)]
+    # The last bar ends with a marker, so the song lasts its 8 bars.
+    tempo = [(0, b'\xff\x51\x03' + (400000).to_bytes(3, 'big')), (0, b'\xff\x03\x0bGarden walk'),
+             (8 * 3 * q, b'\xff\x06\x03end')]
+    music = [(0, b'\xc0\x49'), (0, b'\xc1\x2d'), (0, b'\xc2\x20')]
+
+    def note(t, ch, pitch, length, velocity):
+        music.append((t, bytes([0x90 | ch, pitch, velocity])))
+        music.append((t + length, bytes([0x80 | ch, pitch, 0])))
+
+    for bar, chord in enumerate(chords):
+        start = bar * 3 * q
+        note(start, 2, chord[0] - 12, 3 * q - 8, 80)
+        for beat in (1, 2):
+            for p in chord[1:]:
+                note(start + beat * q, 1, p, q // 2, 60)
+        for k in range(2):
+            note(start + k * 3 * q // 2, 0, melody[2 * bar + k], 3 * q // 2 - 6, 90)
+    return [tempo, music], q
+
+
 def main():
     write_png('grass.png', grass())
     write_png('hedge.png', hedge())
@@ -296,6 +348,8 @@ def main():
     write_png('stone.png', stone())
     write_wav('step.wav', step_sound())
     write_wav('pick.wav', pick_sound())
+    tracks, division = tune()
+    write_midi('tune.mid', tracks, division)
 
 
 if __name__ == '__main__':

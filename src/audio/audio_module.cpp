@@ -1,5 +1,9 @@
 #include "audio/audio_module.h"
 
+#include "audio/cd_audio.h"
+#include "audio/cd_device.h"
+#include "audio/mixer.h"
+#include "audio/music_player.h"
 #include "audio/sound.h"
 #include "audio/sound_output.h"
 #include "engine/element_ids.h"
@@ -10,6 +14,9 @@ namespace tobik {
 
 void RegisterSoundElements();
 void RegisterSoundOutputElements();
+void RegisterMusicElements();
+void RegisterMixerElements();
+void RegisterCdElements();
 
 namespace {
 
@@ -34,8 +41,23 @@ void RegisterAudioModule() {
   SetSectionLoader(kSecMusic, LoadMusicSection);
   RegisterSoundElements();
   RegisterSoundOutputElements();
+  RegisterMusicElements();
+  RegisterMixerElements();
+  RegisterCdElements();
 }
 
-void ResetAudioModule() { StopAllSounds(); }
+void ResetAudioModule() {
+  StopAllSounds();
+  ShutDownMusic();
+  ShutDownCd();
+  ResetMixer();
+}
+
+const ModuleOption kAudioOptions[1] = {
+    {.name = "--cd",
+     .argument = "FILE.cue",
+     .help = "a CD image (BIN/CUE) to play as the disc in the drive",
+     .set = SetCdImage},
+};
 
 }  // namespace tobik

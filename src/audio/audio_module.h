@@ -2,7 +2,11 @@
 // join here.
 #pragma once
 
+#include "base/module_option.h"
+
 namespace tobik {
+
+extern const ModuleOption kAudioOptions[1];
 
 void RegisterAudioModule();
 void ResetAudioModule();

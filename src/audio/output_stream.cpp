@@ -9,16 +9,23 @@ namespace tobik {
 
 namespace {
 
+// Gains of the left and right side.
+struct Gain {
+  double left = 1, right = 1;
+  bool Unity() const { return left == 1 && right == 1; }
+};
+
 struct SourceState {
   AudioSource source;
-  double gain = 1;
+  Gain gain;
 };
 
 struct Stream {
   bool open = false;
   StreamBlock blocks[kStreamBlocks];
   int64_t queued = 0;  // blocks queued since the device opened
-  double waveGain = 1, masterGain = 1;
+  int64_t queuedBytes = 0;
+  Gain waveGain, masterGain;
 } stream;
 
 std::vector<SourceState>& Sources() {
@@ -39,20 +46,34 @@ int16_t Saturate(double v) { return int16_t(std::clamp(std::nearbyint(v), -32768
 
 void SetAudioSources(std::span<const AudioSource> sources) {
   Sources().clear();
-  for (const AudioSource& s : sources) Sources().push_back({s, 1});
+  for (const AudioSource& s : sources) Sources().push_back({s, {}});
 }
 
-void SetAudioSourceGain(int source, double gain) {
-  if (source >= 0 && size_t(source) < Sources().size()) Sources()[size_t(source)].gain = std::max(0.0, gain);
+namespace {
+Gain GainOf(double left, double right) { return {std::max(0.0, left), std::max(0.0, right)}; }
+}  // namespace
+
+int AudioSourceIndex(std::string_view name) {
+  for (size_t i = 0; i < Sources().size(); ++i)
+    if (name == Sources()[i].source.name) return int(i);
+  return -1;
 }
 
-void SetWaveGain(double gain) { stream.waveGain = std::max(0.0, gain); }
-void SetMasterGain(double gain) { stream.masterGain = std::max(0.0, gain); }
+void SetAudioSourceGain(int source, double left, double right) {
+  if (source >= 0 && size_t(source) < Sources().size()) Sources()[size_t(source)].gain = GainOf(left, right);
+}
+void SetAudioSourceGain(int source, double gain) { SetAudioSourceGain(source, gain, gain); }
+
+void SetWaveGain(double left, double right) { stream.waveGain = GainOf(left, right); }
+void SetWaveGain(double gain) { SetWaveGain(gain, gain); }
+void SetMasterGain(double left, double right) { stream.masterGain = GainOf(left, right); }
+void SetMasterGain(double gain) { SetMasterGain(gain, gain); }
 
 bool StreamOpen() {
   if (stream.open) return true;
   for (StreamBlock& b : stream.blocks) b.done = true;
   stream.queued = 0;
+  stream.queuedBytes = 0;
   stream.open = AudioDeviceOpen();
   return stream.open;
 }
@@ -77,22 +98,24 @@ StreamBlock* StreamBlocks() { return stream.blocks; }
 void StreamQueue(StreamBlock& b, int32_t frames) {
   // The wave mixer alone at full gain goes out exactly as it mixed.
   bool others = OthersPlaying();
-  if (others || stream.waveGain != 1 || stream.masterGain != 1) {
+  if (others || !stream.waveGain.Unity() || !stream.masterGain.Unity()) {
     std::vector<int32_t> mix(size_t(frames) * 2, 0);
     std::vector<double> sum(size_t(frames) * 2);
-    for (size_t i = 0; i < sum.size(); ++i) sum[i] = b.samples[i] * stream.waveGain;
+    auto side = [](const Gain& g, size_t i) { return i % 2 ? g.right : g.left; };
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = b.samples[i] * side(stream.waveGain, i);
     for (const SourceState& s : Sources()) {
       if (!s.source.playing()) continue;
       std::fill(mix.begin(), mix.end(), 0);
       s.source.render(mix.data(), frames);
-      for (size_t i = 0; i < sum.size(); ++i) sum[i] += mix[i] * s.gain;
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] += mix[i] * side(s.gain, i);
     }
-    for (size_t i = 0; i < sum.size(); ++i) b.samples[i] = Saturate(sum[i] * stream.masterGain);
+    for (size_t i = 0; i < sum.size(); ++i) b.samples[i] = Saturate(sum[i] * side(stream.masterGain, i));
   }
   b.number = stream.queued;
   if (AudioDeviceQueue(reinterpret_cast<const uint8_t*>(b.samples), uint32_t(frames) * kAudioFrameBytes)) {
     b.done = false;
     ++stream.queued;
+    stream.queuedBytes += int64_t(frames) * kAudioFrameBytes;
   }
 }
 
@@ -113,6 +136,7 @@ void StreamPause(bool paused) {
 }
 
 int64_t StreamPlayedBytes() { return stream.open ? AudioDevicePlayedBytes() : 0; }
+int64_t StreamQueuedBytes() { return stream.open ? stream.queuedBytes : 0; }
 
 void OutputStreamTick(bool mixerIdle) {
   if (!mixerIdle) return;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/audio_device.h"
 
@@ -33,10 +34,16 @@ struct AudioSource {
 // The sources after the wave mixer, in the order they are mixed; each has
 // a gain of 1 until set.
 void SetAudioSources(std::span<const AudioSource> sources);
+// A gain for both sides, or one for the left and one for the right.
 void SetAudioSourceGain(int source, double gain);
+void SetAudioSourceGain(int source, double left, double right);
+// The source of that name; -1 when none is.
+int AudioSourceIndex(std::string_view name);
 // The wave mixer's gain and the gain of everything together.
 void SetWaveGain(double gain);
+void SetWaveGain(double left, double right);
 void SetMasterGain(double gain);
+void SetMasterGain(double left, double right);
 
 // For the wave mixer: the device opens when the first source needs it.
 bool StreamOpen();
@@ -53,6 +60,9 @@ void StreamReset();
 void StreamClose();
 void StreamPause(bool paused);
 int64_t StreamPlayedBytes();
+// Bytes queued since the device opened: where the block being filled
+// starts, for the sources that report what has been played.
+int64_t StreamQueuedBytes();
 
 // The timer tick's part after the wave mixer: while the mixer is idle the
 // other sources fill the free blocks themselves.

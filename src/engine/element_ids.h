@@ -214,9 +214,26 @@ namespace tobik {
   X(kFieldIcon, 396, nullptr) \
   X(kLanguage, 397, "language") \
   X(kCursorRegion, 404, nullptr) \
+  X(kPlayMusic, 410, nullptr) \
+  X(kPlayMusicLooping, 411, nullptr) \
+  X(kStopMusic, 412, nullptr) \
+  X(kMusicPaused, 413, nullptr) \
+  X(kMusicLoaded, 414, nullptr) \
+  X(kMusicPosition, 415, nullptr) \
+  X(kMusicLength, 416, nullptr) \
   X(kColourFromComponents, 417, nullptr) \
   X(kPointColour, 421, nullptr) \
   X(kSquare, 424, nullptr) \
+  X(kCdPlay, 427, nullptr) \
+  X(kCdStop, 428, nullptr) \
+  X(kCdPaused, 429, nullptr) \
+  X(kCdPlaying, 430, nullptr) \
+  X(kCdLength, 431, nullptr) \
+  X(kCdTracks, 432, nullptr) \
+  X(kCdPosition, 433, nullptr) \
+  X(kCdTrack, 434, nullptr) \
+  X(kCdTrackLength, 435, nullptr) \
+  X(kCdTrackPosition, 436, nullptr) \
   X(kCreateFile, 439, nullptr) \
   X(kCreateDirectory, 440, nullptr) \
   X(kDeleteFile, 441, nullptr) \
@@ -284,6 +301,7 @@ namespace tobik {
   X(kFileInt24, 514, nullptr) \
   X(kFileUint24, 515, nullptr) \
   X(kCrlf, 523, "crlf") \
+  X(kCdDoor, 529, nullptr) \
   X(kSoundBits, 530, nullptr) \
   X(kSoundRate, 531, nullptr) \
   X(kSoundStereo, 532, nullptr) \
@@ -421,6 +439,15 @@ namespace tobik {
   X(kMaskPicture, 765, nullptr) \
   X(kTextBoxWidth, 768, nullptr) \
   X(kCloseRequested, 771, nullptr) \
+  X(kMixerDevice, 779, nullptr) \
+  X(kMixerDestination, 780, nullptr) \
+  X(kMixerSource, 781, nullptr) \
+  X(kMixerLineType, 782, nullptr) \
+  X(kMixerControl, 783, nullptr) \
+  X(kMixerControlType, 784, nullptr) \
+  X(kMixerValue, 785, nullptr) \
+  X(kMixerItem, 786, nullptr) \
+  X(kMixerChannel, 787, nullptr) \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \
   X(kD3dViewY, 791, "d3d_view_y") \

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "audio/audio_module.h"
+#include "audio/cd_audio.h"
+#include "audio/cd_device.h"
+#include "audio/music_player.h"
 #include "audio/output_stream.h"
 #include "audio/sound_output.h"
 #include "base/exit.h"
@@ -47,7 +50,7 @@ void CloseFilesAtEnd() {
 // A new module is one row here (and its rows in the step tables below).
 const Module kModules[] = {
     {.name = "engine", .Register = RegisterEngineModule, .Reset = ResetEngineModule},
-    {.name = "audio", .Register = RegisterAudioModule, .Reset = ResetAudioModule},
+    {.name = "audio", .Register = RegisterAudioModule, .Reset = ResetAudioModule, .options = kAudioOptions},
     {.name = "system", .Register = RegisterSystemModule, .Reset = ResetSystemModule},
     {.name = "graphics", .Register = RegisterGraphicsModule, .Reset = ResetGraphicsModule},
     {.name = "field", .Register = RegisterFieldModule, .Reset = ResetFieldModule, .options = kFieldOptions},
@@ -65,6 +68,8 @@ const TickStep kTickSteps[] = {
     {"joysticks", InputTick},
     {"sound", SoundTick},
     {"music and CD", AudioSourcesTick},
+    {"music", MusicTick},
+    {"CD", CdTick},
     {"files", FilesTick},
     {"ended programs", CollectEndedPrograms},
     {"network", NetworkTick},
@@ -90,6 +95,8 @@ struct ShutDownStep {
 const ShutDownStep kShutDownSteps[] = {
     {"files", CloseFilesAtEnd},
     {"sound", StopAllSounds},
+    {"music", ShutDownMusic},
+    {"CD", ShutDownCd},
     {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
     {"console", ResetConsole},
@@ -110,7 +117,10 @@ const ExitStep kExitSteps[] = {
 
 // The sources of the output stream after the wave mixer, in the order
 // they are mixed: music, then CD audio, one row each as they arrive.
-const std::span<const AudioSource> kAudioSources = {};
+const AudioSource kAudioSources[] = {
+    {"music", MusicSounding, RenderMusic},
+    {"CD", CdSounding, RenderCd},
+};
 
 bool registered = false;
 
