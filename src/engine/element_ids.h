@@ -9,7 +9,7 @@ namespace tobik {
 
 // X(constant, id, name)
 #define TOBIK_ELEMENTS(X) \
-  X(kIconAlias, 0, nullptr) \
+  X(kIconAlias, 0, "icon_alias") \
   X(kGroup, 1, "group") \
   X(kIf, 2, "if") \
   X(kIfCond, 3, "if_cond") \
@@ -19,25 +19,25 @@ namespace tobik {
   X(kWhileCond, 7, "while_cond") \
   X(kWhileBody, 8, "while_body") \
   X(kBreak, 9, "break") \
-  X(kDigitMinus, 10, nullptr) \
+  X(kDigitMinus, 10, "digit_minus") \
   X(kCase, 11, "case") \
   X(kCaseExpr, 12, "case_expr") \
   X(kCaseOn, 13, "case_on") \
   X(kCaseEqu, 14, "case_equ") \
   X(kDefault, 15, "default") \
   X(kNum, 16, "num") \
-  X(kDigit0, 17, nullptr) \
-  X(kDigit1, 18, nullptr) \
-  X(kDigit2, 19, nullptr) \
-  X(kDigit3, 20, nullptr) \
-  X(kDigit4, 21, nullptr) \
-  X(kDigit5, 22, nullptr) \
-  X(kDigit6, 23, nullptr) \
-  X(kDigit7, 24, nullptr) \
-  X(kDigit8, 25, nullptr) \
-  X(kDigit9, 26, nullptr) \
-  X(kDigitPoint, 27, nullptr) \
-  X(kDigitE, 28, nullptr) \
+  X(kDigit0, 17, "digit0") \
+  X(kDigit1, 18, "digit1") \
+  X(kDigit2, 19, "digit2") \
+  X(kDigit3, 20, "digit3") \
+  X(kDigit4, 21, "digit4") \
+  X(kDigit5, 22, "digit5") \
+  X(kDigit6, 23, "digit6") \
+  X(kDigit7, 24, "digit7") \
+  X(kDigit8, 25, "digit8") \
+  X(kDigit9, 26, "digit9") \
+  X(kDigitPoint, 27, "digit_point") \
+  X(kDigitE, 28, "digit_e") \
   X(kEqual, 29, "=") \
   X(kDiffer, 30, "<>") \
   X(kGreaterOrEqual, 31, ">=") \
@@ -54,111 +54,209 @@ namespace tobik {
   X(kDivide, 42, "/") \
   X(kReal, 43, "real") \
   X(kPicture, 44, "picture") \
-  X(kSoundVariable, 45, nullptr) \
-  X(kMusicVariable, 46, nullptr) \
+  X(kSoundVariable, 45, "sound_variable") \
+  X(kMusicVariable, 46, "music_variable") \
   X(kFunction, 47, "function") \
   X(kMap, 48, "map") \
   X(kSprite, 49, "sprite") \
-  X(kTextVariable, 51, nullptr) \
+  X(kTextVariable, 51, "text_variable") \
   X(kIparam, 53, "iparam") \
   X(kOparam, 54, "oparam") \
-  X(kList, 56, nullptr) \
-  X(kSprite1Forward, 58, nullptr) \
-  X(kSprite1Left, 59, nullptr) \
-  X(kSprite1Right, 60, nullptr) \
-  X(kSprite1Around, 61, nullptr) \
-  X(kLogicalVariable, 63, nullptr) \
-  X(kTextConstant, 64, nullptr) \
-  X(kTrue, 65, nullptr) \
-  X(kFalse, 66, nullptr) \
-  X(kSprite2Forward, 68, nullptr) \
-  X(kSprite2Left, 69, nullptr) \
-  X(kSprite2Right, 70, nullptr) \
-  X(kSprite2Around, 71, nullptr) \
-  X(kSprite1Visible, 72, nullptr) \
+  X(kList, 56, "list_variable") \
+  X(kSprite1Forward, 58, "sprite1_forward") \
+  X(kSprite1Left, 59, "sprite1_left") \
+  X(kSprite1Right, 60, "sprite1_right") \
+  X(kSprite1Around, 61, "sprite1_around") \
+  X(kLogicalVariable, 63, "logical_variable") \
+  X(kTextConstant, 64, "text_constant") \
+  X(kTrue, 65, "true") \
+  X(kFalse, 66, "false") \
+  X(kSprite2Forward, 68, "sprite2_forward") \
+  X(kSprite2Left, 69, "sprite2_left") \
+  X(kSprite2Right, 70, "sprite2_right") \
+  X(kSprite2Around, 71, "sprite2_around") \
+  X(kSprite1Visible, 72, "sprite1_visible") \
   X(kReturn, 73, "return") \
-  X(kSprite2Visible, 74, nullptr) \
-  X(kSprite1FrontIcon, 76, nullptr) \
-  X(kSprite1Angle, 77, nullptr) \
-  X(kSprite1X, 78, nullptr) \
-  X(kSprite1Y, 79, nullptr) \
-  X(kSprite2FrontIcon, 80, nullptr) \
-  X(kSprite2Angle, 81, nullptr) \
-  X(kSprite2X, 82, nullptr) \
-  X(kSprite2Y, 83, nullptr) \
+  X(kSprite2Visible, 74, "sprite2_visible") \
+  X(kSprite1FrontIcon, 76, "sprite1_front_icon") \
+  X(kSprite1Angle, 77, "sprite1_angle") \
+  X(kSprite1X, 78, "sprite1_x") \
+  X(kSprite1Y, 79, "sprite1_y") \
+  X(kSprite2FrontIcon, 80, "sprite2_front_icon") \
+  X(kSprite2Angle, 81, "sprite2_angle") \
+  X(kSprite2X, 82, "sprite2_x") \
+  X(kSprite2Y, 83, "sprite2_y") \
   X(kMod, 89, "mod") \
   X(kSin, 90, "sin") \
   X(kCos, 91, "cos") \
-  X(kTan, 92, nullptr) \
-  X(kCot, 93, nullptr) \
-  X(kArcSin, 94, nullptr) \
-  X(kArcCos, 95, nullptr) \
-  X(kArcTan, 96, nullptr) \
-  X(kArcCot, 97, nullptr) \
-  X(kIntegerPart, 99, nullptr) \
-  X(kFractionalPart, 100, nullptr) \
-  X(kAbsolute, 101, nullptr) \
-  X(kSquareRoot, 102, nullptr) \
-  X(kFactorial, 103, nullptr) \
-  X(kRandom, 104, nullptr) \
-  X(kConstantE, 105, nullptr) \
-  X(kToRadians, 106, nullptr) \
-  X(kToDegrees, 107, nullptr) \
-  X(kLog10, 108, nullptr) \
-  X(kLog, 109, nullptr) \
-  X(kExp, 110, nullptr) \
+  X(kTan, 92, "tan") \
+  X(kCot, 93, "cot") \
+  X(kArcSin, 94, "asin") \
+  X(kArcCos, 95, "acos") \
+  X(kArcTan, 96, "atan") \
+  X(kArcCot, 97, "acot") \
+  X(kIntegerPart, 99, "trunc") \
+  X(kFractionalPart, 100, "frac") \
+  X(kAbsolute, 101, "abs") \
+  X(kSquareRoot, 102, "sqrt") \
+  X(kFactorial, 103, "factorial") \
+  X(kRandom, 104, "random") \
+  X(kConstantE, 105, "const_e") \
+  X(kToRadians, 106, "to_radians") \
+  X(kToDegrees, 107, "to_degrees") \
+  X(kLog10, 108, "log10") \
+  X(kLog, 109, "ln") \
+  X(kExp, 110, "exp") \
   X(kPow, 111, "pow") \
-  X(kDeg0, 113, nullptr) \
-  X(kDeg45, 114, nullptr) \
+  X(kDeg0, 113, "deg0") \
+  X(kDeg45, 114, "deg45") \
   X(kDeg90, 115, "deg90") \
-  X(kDeg135, 116, nullptr) \
+  X(kDeg135, 116, "deg135") \
   X(kDeg180, 117, "deg180") \
-  X(kDeg225, 118, nullptr) \
-  X(kDeg270, 119, nullptr) \
-  X(kDeg315, 120, nullptr) \
+  X(kDeg225, 118, "deg225") \
+  X(kDeg270, 119, "deg270") \
+  X(kDeg315, 120, "deg315") \
   X(kWait, 122, "wait") \
-  X(kKeyIsDown, 124, nullptr) \
-  X(kNextKey, 125, nullptr) \
-  X(kNextChar, 126, nullptr) \
-  X(kCopyScreen, 133, nullptr) \
-  X(kKeyCodeFirst, 134, nullptr) \
-  X(kKeyCodeLast, 233, nullptr) \
-  X(kLeftButton, 235, nullptr) \
-  X(kRightButton, 236, nullptr) \
-  X(kMouseX, 237, nullptr) \
-  X(kMouseY, 238, nullptr) \
+  X(kKeyIsDown, 124, "key_pressed") \
+  X(kNextKey, 125, "next_key") \
+  X(kNextChar, 126, "next_char") \
+  X(kCopyScreen, 133, "copy_screen") \
+  X(kKeyCodeFirst, 134, "key_f1") \
+  X(kKeyF2, 135, "key_f2") \
+  X(kKeyF3, 136, "key_f3") \
+  X(kKeyF4, 137, "key_f4") \
+  X(kKeyF5, 138, "key_f5") \
+  X(kKeyF6, 139, "key_f6") \
+  X(kKeyF7, 140, "key_f7") \
+  X(kKeyF8, 141, "key_f8") \
+  X(kKeyF9, 142, "key_f9") \
+  X(kKeyF10, 143, "key_f10") \
+  X(kKeyF11, 144, "key_f11") \
+  X(kKeyF12, 145, "key_f12") \
+  X(kKeyA, 146, "key_a") \
+  X(kKeyB, 147, "key_b") \
+  X(kKeyC, 148, "key_c") \
+  X(kKeyD, 149, "key_d") \
+  X(kKeyE, 150, "key_e") \
+  X(kKeyF, 151, "key_f") \
+  X(kKeyG, 152, "key_g") \
+  X(kKeyH, 153, "key_h") \
+  X(kKeyI, 154, "key_i") \
+  X(kKeyJ, 155, "key_j") \
+  X(kKeyK, 156, "key_k") \
+  X(kKeyL, 157, "key_l") \
+  X(kKeyM, 158, "key_m") \
+  X(kKeyN, 159, "key_n") \
+  X(kKeyO, 160, "key_o") \
+  X(kKeyP, 161, "key_p") \
+  X(kKeyQ, 162, "key_q") \
+  X(kKeyR, 163, "key_r") \
+  X(kKeyS, 164, "key_s") \
+  X(kKeyT, 165, "key_t") \
+  X(kKeyU, 166, "key_u") \
+  X(kKeyV, 167, "key_v") \
+  X(kKeyW, 168, "key_w") \
+  X(kKeyX, 169, "key_x") \
+  X(kKeyY, 170, "key_y") \
+  X(kKeyZ, 171, "key_z") \
+  X(kKeyNum0, 172, "key_num0") \
+  X(kKeyNum1, 173, "key_num1") \
+  X(kKeyNum2, 174, "key_num2") \
+  X(kKeyNum3, 175, "key_num3") \
+  X(kKeyNum4, 176, "key_num4") \
+  X(kKeyNum5, 177, "key_num5") \
+  X(kKeyNum6, 178, "key_num6") \
+  X(kKeyNum7, 179, "key_num7") \
+  X(kKeyNum8, 180, "key_num8") \
+  X(kKeyNum9, 181, "key_num9") \
+  X(kKeyNumPoint, 182, "key_num_point") \
+  X(kKeyNumPlus, 183, "key_num_plus") \
+  X(kKeyNumMinus, 184, "key_num_minus") \
+  X(kKeyNumTimes, 185, "key_num_times") \
+  X(kKeyNumDivide, 186, "key_num_divide") \
+  X(kKeyMute, 187, "key_mute") \
+  X(kKeyNumLock, 188, "key_num_lock") \
+  X(kKeyDigit1, 189, "key_1") \
+  X(kKeyDigit2, 190, "key_2") \
+  X(kKeyDigit3, 191, "key_3") \
+  X(kKeyDigit4, 192, "key_4") \
+  X(kKeyDigit5, 193, "key_5") \
+  X(kKeyDigit6, 194, "key_6") \
+  X(kKeyDigit7, 195, "key_7") \
+  X(kKeyDigit8, 196, "key_8") \
+  X(kKeyDigit9, 197, "key_9") \
+  X(kKeyDigit0, 198, "key_0") \
+  X(kKeyGrave, 199, "key_grave") \
+  X(kKeyMinus, 200, "key_minus") \
+  X(kKeyEquals, 201, "key_equals") \
+  X(kKeyBackslash, 202, "key_backslash") \
+  X(kKeyLeftBracket, 203, "key_left_bracket") \
+  X(kKeyRightBracket, 204, "key_right_bracket") \
+  X(kKeySemicolon, 205, "key_semicolon") \
+  X(kKeyQuote, 206, "key_quote") \
+  X(kKeyComma, 207, "key_comma") \
+  X(kKeyPeriod, 208, "key_period") \
+  X(kKeySlash, 209, "key_slash") \
+  X(kKeyEsc, 210, "key_esc") \
+  X(kKeyTab, 211, "key_tab") \
+  X(kKeyCapsLock, 212, "key_caps_lock") \
+  X(kKeyLeftWin, 213, "key_left_win") \
+  X(kKeyBackspace, 214, "key_backspace") \
+  X(kKeyEnter, 215, "key_enter") \
+  X(kKeyMenu, 216, "key_menu") \
+  X(kKeyLeft, 217, "key_left") \
+  X(kKeyRight, 218, "key_right") \
+  X(kKeyUp, 219, "key_up") \
+  X(kKeyDown, 220, "key_down") \
+  X(kKeyInsert, 221, "key_insert") \
+  X(kKeyDelete, 222, "key_delete") \
+  X(kKeyHome, 223, "key_home") \
+  X(kKeyEnd, 224, "key_end") \
+  X(kKeyPageUp, 225, "key_page_up") \
+  X(kKeyPageDown, 226, "key_page_down") \
+  X(kKeyPrint, 227, "key_print") \
+  X(kKeyScrollLock, 228, "key_scroll_lock") \
+  X(kKeyPause, 229, "key_pause") \
+  X(kKeyShift, 230, "key_shift") \
+  X(kKeyCtrl, 231, "key_ctrl") \
+  X(kKeyAlt, 232, "key_alt") \
+  X(kKeyCodeLast, 233, "key_space") \
+  X(kLeftButton, 235, "mouse_left") \
+  X(kRightButton, 236, "mouse_right") \
+  X(kMouseX, 237, "mouse_x") \
+  X(kMouseY, 238, "mouse_y") \
   X(kTextEqual, 239, "text_equal") \
-  X(kIconSame, 240, nullptr) \
+  X(kIconSame, 240, "icon_same") \
   X(kCommandLine, 244, "command_line") \
   X(kReturnCode, 245, "return_code") \
   X(kBackground, 246, "background") \
   X(kRepeat, 247, "repeat") \
   X(kRepeatCount, 248, "repeat_count") \
-  X(kEmptyIcon, 249, nullptr) \
-  X(kSpriteX, 250, nullptr) \
-  X(kSpriteY, 251, nullptr) \
-  X(kSpriteAngle, 252, nullptr) \
-  X(kSpriteMoving, 253, nullptr) \
-  X(kSpriteVisible, 254, nullptr) \
+  X(kEmptyIcon, 249, "empty_icon") \
+  X(kSpriteX, 250, "sprite_x") \
+  X(kSpriteY, 251, "sprite_y") \
+  X(kSpriteAngle, 252, "sprite_angle") \
+  X(kSpriteMoving, 253, "sprite_moving") \
+  X(kSpriteVisible, 254, "sprite_visible") \
   X(kListSize, 255, "list_size") \
   X(kListIndex, 256, "list_index") \
   X(kListStep, 257, "list_step") \
-  X(kSquare1Number1, 260, nullptr) \
-  X(kSquare2Number1, 261, nullptr) \
-  X(kSquare1Number2, 262, nullptr) \
-  X(kSquare2Number2, 263, nullptr) \
-  X(kSquare1Number3, 264, nullptr) \
-  X(kSquare2Number3, 265, nullptr) \
-  X(kSquare1Flag1, 266, nullptr) \
-  X(kSquare2Flag1, 267, nullptr) \
-  X(kSquare1Flag2, 268, nullptr) \
-  X(kSquare2Flag2, 269, nullptr) \
-  X(kSquare1Flag3, 270, nullptr) \
-  X(kSquare2Flag3, 271, nullptr) \
-  X(kSquare1Flag4, 272, nullptr) \
-  X(kSquare2Flag4, 273, nullptr) \
-  X(kSquare1Flag5, 274, nullptr) \
-  X(kSquare2Flag5, 275, nullptr) \
+  X(kSquare1Number1, 260, "sprite1_square_number1") \
+  X(kSquare2Number1, 261, "sprite2_square_number1") \
+  X(kSquare1Number2, 262, "sprite1_square_number2") \
+  X(kSquare2Number2, 263, "sprite2_square_number2") \
+  X(kSquare1Number3, 264, "sprite1_square_number3") \
+  X(kSquare2Number3, 265, "sprite2_square_number3") \
+  X(kSquare1Flag1, 266, "sprite1_square_flag1") \
+  X(kSquare2Flag1, 267, "sprite2_square_flag1") \
+  X(kSquare1Flag2, 268, "sprite1_square_flag2") \
+  X(kSquare2Flag2, 269, "sprite2_square_flag2") \
+  X(kSquare1Flag3, 270, "sprite1_square_flag3") \
+  X(kSquare2Flag3, 271, "sprite2_square_flag3") \
+  X(kSquare1Flag4, 272, "sprite1_square_flag4") \
+  X(kSquare2Flag4, 273, "sprite2_square_flag4") \
+  X(kSquare1Flag5, 274, "sprite1_square_flag5") \
+  X(kSquare2Flag5, 275, "sprite2_square_flag5") \
   X(kLeft, 277, "left") \
   X(kRight, 279, "right") \
   X(kMid, 281, "mid") \
@@ -170,264 +268,264 @@ namespace tobik {
   X(kLower, 289, "lower") \
   X(kUpper, 290, "upper") \
   X(kFind, 291, "find") \
-  X(kStatusLine, 294, nullptr) \
-  X(kCaption, 295, nullptr) \
+  X(kStatusLine, 294, "status_text") \
+  X(kCaption, 295, "window_caption") \
   X(kCharCode, 296, "char_code") \
   X(kChar, 297, "char") \
-  X(kPlaySound, 299, nullptr) \
-  X(kStopSound, 300, nullptr) \
+  X(kPlaySound, 299, "play_sound") \
+  X(kStopSound, 300, "stop_sound") \
   X(kColor, 301, "color") \
-  X(kDrawPoint, 305, nullptr) \
-  X(kDrawLine, 308, nullptr) \
-  X(kDrawRectangle, 313, nullptr) \
-  X(kFillRectangle, 318, nullptr) \
-  X(kFloodFill, 323, nullptr) \
-  X(kDrawCircle, 326, nullptr) \
-  X(kDrawDisc, 330, nullptr) \
-  X(kDrawTriangle, 334, nullptr) \
-  X(kDrawSphere, 341, nullptr) \
-  X(kColourShade, 345, nullptr) \
-  X(kWaitKey, 347, nullptr) \
-  X(kWaitChar, 348, nullptr) \
-  X(kNoKey, 349, nullptr) \
-  X(kRightWinKey, 350, nullptr) \
-  X(kRightShiftKey, 351, nullptr) \
-  X(kRightCtrlKey, 352, nullptr) \
-  X(kRightAltKey, 353, nullptr) \
-  X(kNumLockState, 354, nullptr) \
-  X(kCapsLockState, 355, nullptr) \
-  X(kScrollLockState, 356, nullptr) \
-  X(kInsertState, 357, nullptr) \
-  X(kLeftClick, 358, nullptr) \
-  X(kRightClick, 359, nullptr) \
-  X(kLeftDouble, 360, nullptr) \
-  X(kRightDouble, 361, nullptr) \
-  X(kMouseIn, 362, nullptr) \
-  X(kDrawText, 367, nullptr) \
+  X(kDrawPoint, 305, "draw_point") \
+  X(kDrawLine, 308, "draw_line") \
+  X(kDrawRectangle, 313, "draw_rectangle") \
+  X(kFillRectangle, 318, "draw_filled_rectangle") \
+  X(kFloodFill, 323, "draw_fill") \
+  X(kDrawCircle, 326, "draw_circle") \
+  X(kDrawDisc, 330, "draw_disc") \
+  X(kDrawTriangle, 334, "draw_triangle") \
+  X(kDrawSphere, 341, "draw_sphere") \
+  X(kColourShade, 345, "color_shade") \
+  X(kWaitKey, 347, "wait_key") \
+  X(kWaitChar, 348, "wait_char") \
+  X(kNoKey, 349, "key_none") \
+  X(kRightWinKey, 350, "key_right_win") \
+  X(kRightShiftKey, 351, "key_right_shift") \
+  X(kRightCtrlKey, 352, "key_right_ctrl") \
+  X(kRightAltKey, 353, "key_right_alt") \
+  X(kNumLockState, 354, "num_lock_on") \
+  X(kCapsLockState, 355, "caps_lock_on") \
+  X(kScrollLockState, 356, "scroll_lock_on") \
+  X(kInsertState, 357, "insert_on") \
+  X(kLeftClick, 358, "mouse_left_click") \
+  X(kRightClick, 359, "mouse_right_click") \
+  X(kLeftDouble, 360, "mouse_left_double") \
+  X(kRightDouble, 361, "mouse_right_double") \
+  X(kMouseIn, 362, "mouse_in") \
+  X(kDrawText, 367, "draw_text") \
   X(kLineCount, 380, "line_count") \
   X(kLine, 381, "line") \
-  X(kSoundPlaying, 383, nullptr) \
-  X(kSprite1SquareIcon, 385, nullptr) \
-  X(kSprite2SquareIcon, 386, nullptr) \
-  X(kDrawPicture, 387, nullptr) \
-  X(kFieldPicture, 395, nullptr) \
-  X(kFieldIcon, 396, nullptr) \
+  X(kSoundPlaying, 383, "sound_playing") \
+  X(kSprite1SquareIcon, 385, "sprite1_square_icon") \
+  X(kSprite2SquareIcon, 386, "sprite2_square_icon") \
+  X(kDrawPicture, 387, "draw_picture") \
+  X(kFieldPicture, 395, "field_picture") \
+  X(kFieldIcon, 396, "field_icon") \
   X(kLanguage, 397, "language") \
-  X(kCursorRegion, 404, nullptr) \
-  X(kColourFromComponents, 417, nullptr) \
-  X(kPointColour, 421, nullptr) \
-  X(kSquare, 424, nullptr) \
-  X(kCreateFile, 439, nullptr) \
-  X(kCreateDirectory, 440, nullptr) \
-  X(kDeleteFile, 441, nullptr) \
-  X(kFileExists, 442, nullptr) \
-  X(kCurrentDirectory, 443, nullptr) \
-  X(kDiskTotalBytes, 444, nullptr) \
-  X(kDiskFreeBytes, 445, nullptr) \
-  X(kVolumeLabel, 446, nullptr) \
-  X(kVolumeSerial, 447, nullptr) \
+  X(kCursorRegion, 404, "mouse_cursor") \
+  X(kColourFromComponents, 417, "color_rgb") \
+  X(kPointColour, 421, "field_color") \
+  X(kSquare, 424, "squared") \
+  X(kCreateFile, 439, "create_file") \
+  X(kCreateDirectory, 440, "create_directory") \
+  X(kDeleteFile, 441, "delete_file") \
+  X(kFileExists, 442, "file_exists") \
+  X(kCurrentDirectory, 443, "current_directory") \
+  X(kDiskTotalBytes, 444, "disk_total_bytes") \
+  X(kDiskFreeBytes, 445, "disk_free_bytes") \
+  X(kVolumeLabel, 446, "volume_label") \
+  X(kVolumeSerial, 447, "volume_serial") \
   X(kInputFile, 448, "input_file") \
   X(kOutputFile, 449, "output_file") \
-  X(kCopyFile, 450, nullptr) \
-  X(kMoveFile, 451, nullptr) \
-  X(kReadOnlyAttribute, 454, nullptr) \
-  X(kHiddenAttribute, 455, nullptr) \
-  X(kSystemAttribute, 456, nullptr) \
-  X(kDirectoryAttribute, 457, nullptr) \
-  X(kArchiveAttribute, 458, nullptr) \
-  X(kTemporaryAttribute, 459, nullptr) \
-  X(kCompressedAttribute, 460, nullptr) \
-  X(kOfflineAttribute, 461, nullptr) \
-  X(kCreationTime, 462, nullptr) \
-  X(kAccessTime, 463, nullptr) \
-  X(kWriteTime, 464, nullptr) \
-  X(kFileInt8, 466, nullptr) \
-  X(kFileUint8, 467, nullptr) \
-  X(kFileInt16, 468, nullptr) \
-  X(kFileUint16, 469, nullptr) \
-  X(kFileInt32, 470, nullptr) \
-  X(kFileUint32, 471, nullptr) \
-  X(kFileFloat, 472, nullptr) \
-  X(kFileDouble, 473, nullptr) \
-  X(kFileZeroText, 474, nullptr) \
-  X(kFileLine, 475, nullptr) \
-  X(kFileFixedText, 476, nullptr) \
-  X(kIconFile, 477, nullptr) \
-  X(kPictureFile, 478, nullptr) \
-  X(kLoadSound, 479, nullptr) \
-  X(kLoadMusic, 480, nullptr) \
-  X(kInputPosition, 481, nullptr) \
-  X(kOutputPosition, 482, nullptr) \
-  X(kCurrentTime, 484, nullptr) \
-  X(kToUniversalTime, 485, nullptr) \
-  X(kToLocalTime, 486, nullptr) \
-  X(kComposeTime, 487, nullptr) \
-  X(kTimeYear, 495, nullptr) \
-  X(kTimeMonth, 496, nullptr) \
-  X(kTimeDay, 497, nullptr) \
-  X(kTimeWeekday, 498, nullptr) \
-  X(kTimeHour, 499, nullptr) \
-  X(kTimeMinute, 500, nullptr) \
-  X(kTimeSecond, 501, nullptr) \
-  X(kTimeMillisecond, 502, nullptr) \
-  X(kDateDmy, 503, nullptr) \
-  X(kDateMdy, 504, nullptr) \
-  X(kDateIso, 505, nullptr) \
-  X(kTime24, 506, nullptr) \
-  X(kTime12, 507, nullptr) \
-  X(kFileSize, 508, nullptr) \
+  X(kCopyFile, 450, "copy_file") \
+  X(kMoveFile, 451, "move_file") \
+  X(kReadOnlyAttribute, 454, "file_read_only") \
+  X(kHiddenAttribute, 455, "file_hidden") \
+  X(kSystemAttribute, 456, "file_system") \
+  X(kDirectoryAttribute, 457, "file_directory") \
+  X(kArchiveAttribute, 458, "file_archive") \
+  X(kTemporaryAttribute, 459, "file_temporary") \
+  X(kCompressedAttribute, 460, "file_compressed") \
+  X(kOfflineAttribute, 461, "file_offline") \
+  X(kCreationTime, 462, "file_creation_time") \
+  X(kAccessTime, 463, "file_access_time") \
+  X(kWriteTime, 464, "file_write_time") \
+  X(kFileInt8, 466, "file_int8") \
+  X(kFileUint8, 467, "file_uint8") \
+  X(kFileInt16, 468, "file_int16") \
+  X(kFileUint16, 469, "file_uint16") \
+  X(kFileInt32, 470, "file_int32") \
+  X(kFileUint32, 471, "file_uint32") \
+  X(kFileFloat, 472, "file_float") \
+  X(kFileDouble, 473, "file_double") \
+  X(kFileZeroText, 474, "file_zero_text") \
+  X(kFileLine, 475, "file_line") \
+  X(kFileFixedText, 476, "file_fixed_text") \
+  X(kIconFile, 477, "file_icon") \
+  X(kPictureFile, 478, "file_picture") \
+  X(kLoadSound, 479, "file_sound") \
+  X(kLoadMusic, 480, "file_music") \
+  X(kInputPosition, 481, "input_position") \
+  X(kOutputPosition, 482, "output_position") \
+  X(kCurrentTime, 484, "current_time") \
+  X(kToUniversalTime, 485, "to_universal_time") \
+  X(kToLocalTime, 486, "to_local_time") \
+  X(kComposeTime, 487, "compose_time") \
+  X(kTimeYear, 495, "time_year") \
+  X(kTimeMonth, 496, "time_month") \
+  X(kTimeDay, 497, "time_day") \
+  X(kTimeWeekday, 498, "time_weekday") \
+  X(kTimeHour, 499, "time_hour") \
+  X(kTimeMinute, 500, "time_minute") \
+  X(kTimeSecond, 501, "time_second") \
+  X(kTimeMillisecond, 502, "time_millisecond") \
+  X(kDateDmy, 503, "date_dmy") \
+  X(kDateMdy, 504, "date_mdy") \
+  X(kDateIso, 505, "date_iso") \
+  X(kTime24, 506, "time_24h") \
+  X(kTime12, 507, "time_12h") \
+  X(kFileSize, 508, "file_size") \
   X(kFileError, 509, "file_error") \
-  X(kFixedTextLength, 510, nullptr) \
-  X(kDriveType, 511, nullptr) \
-  X(kTwoDigits, 512, nullptr) \
-  X(kHex8, 513, nullptr) \
-  X(kFileInt24, 514, nullptr) \
-  X(kFileUint24, 515, nullptr) \
+  X(kFixedTextLength, 510, "fixed_text_length") \
+  X(kDriveType, 511, "drive_type") \
+  X(kTwoDigits, 512, "two_digits") \
+  X(kHex8, 513, "hex8") \
+  X(kFileInt24, 514, "file_int24") \
+  X(kFileUint24, 515, "file_uint24") \
   X(kCrlf, 523, "crlf") \
-  X(kSoundBits, 530, nullptr) \
-  X(kSoundRate, 531, nullptr) \
-  X(kSoundStereo, 532, nullptr) \
-  X(kSoundDuration, 533, nullptr) \
-  X(kSoundTo8Bit, 534, nullptr) \
-  X(kSoundTo16Bit, 535, nullptr) \
-  X(kSoundToStereo, 536, nullptr) \
-  X(kSoundToMono, 537, nullptr) \
-  X(kSoundTo11025, 538, nullptr) \
-  X(kSoundTo22050, 539, nullptr) \
-  X(kSoundTo44100, 540, nullptr) \
-  X(kSoundConcat, 541, nullptr) \
-  X(kSoundSpeed, 542, nullptr) \
-  X(kTone, 545, nullptr) \
-  X(kMapWidth, 549, nullptr) \
-  X(kMapHeight, 550, nullptr) \
-  X(kSquareIcon, 554, nullptr) \
-  X(kSquareNumber1, 555, nullptr) \
-  X(kSquareNumber2, 556, nullptr) \
-  X(kSquareNumber3, 557, nullptr) \
-  X(kSquareFlag1, 558, nullptr) \
-  X(kSquareFlag2, 559, nullptr) \
-  X(kSquareFlag3, 560, nullptr) \
-  X(kSquareFlag4, 561, nullptr) \
-  X(kSquareFlag5, 562, nullptr) \
-  X(kCopyMapRect, 563, nullptr) \
-  X(kShiftSpritesX, 570, nullptr) \
-  X(kShiftSpritesY, 571, nullptr) \
-  X(kClipLeft, 572, nullptr) \
-  X(kClipBottom, 573, nullptr) \
-  X(kClipRight, 574, nullptr) \
-  X(kClipTop, 575, nullptr) \
+  X(kSoundBits, 530, "sound_bits") \
+  X(kSoundRate, 531, "sound_rate") \
+  X(kSoundStereo, 532, "sound_stereo") \
+  X(kSoundDuration, 533, "sound_duration") \
+  X(kSoundTo8Bit, 534, "sound_to_8bit") \
+  X(kSoundTo16Bit, 535, "sound_to_16bit") \
+  X(kSoundToStereo, 536, "sound_to_stereo") \
+  X(kSoundToMono, 537, "sound_to_mono") \
+  X(kSoundTo11025, 538, "sound_to_11025") \
+  X(kSoundTo22050, 539, "sound_to_22050") \
+  X(kSoundTo44100, 540, "sound_to_44100") \
+  X(kSoundConcat, 541, "sound_concat") \
+  X(kSoundSpeed, 542, "sound_speed") \
+  X(kTone, 545, "tone") \
+  X(kMapWidth, 549, "map_width") \
+  X(kMapHeight, 550, "map_height") \
+  X(kSquareIcon, 554, "square_icon") \
+  X(kSquareNumber1, 555, "square_number1") \
+  X(kSquareNumber2, 556, "square_number2") \
+  X(kSquareNumber3, 557, "square_number3") \
+  X(kSquareFlag1, 558, "square_flag1") \
+  X(kSquareFlag2, 559, "square_flag2") \
+  X(kSquareFlag3, 560, "square_flag3") \
+  X(kSquareFlag4, 561, "square_flag4") \
+  X(kSquareFlag5, 562, "square_flag5") \
+  X(kCopyMapRect, 563, "map_paste") \
+  X(kShiftSpritesX, 570, "shift_sprites_x") \
+  X(kShiftSpritesY, 571, "shift_sprites_y") \
+  X(kClipLeft, 572, "clip_left") \
+  X(kClipBottom, 573, "clip_bottom") \
+  X(kClipRight, 574, "clip_right") \
+  X(kClipTop, 575, "clip_top") \
   X(kConsole, 576, "console") \
   X(kPrint, 577, "print") \
   X(kReadLine, 578, "read_line") \
   X(kPrintError, 579, "print_error") \
   X(kArg, 580, "arg") \
-  X(kExePath, 581, nullptr) \
-  X(kRunProgram, 582, nullptr) \
-  X(kRunAndWait, 583, nullptr) \
-  X(kJoyX, 585, nullptr) \
-  X(kJoyY, 586, nullptr) \
-  X(kJoyZ, 587, nullptr) \
-  X(kJoyButton1, 588, nullptr) \
-  X(kJoyButton2, 589, nullptr) \
-  X(kJoyButton3, 590, nullptr) \
-  X(kJoyButton4, 591, nullptr) \
-  X(kControlIcon, 630, nullptr) \
-  X(kSpriteFile, 632, nullptr) \
-  X(kDeg360, 633, nullptr) \
-  X(kOnePixel, 634, nullptr) \
-  X(kMinusOne, 635, nullptr) \
-  X(kSpritePhase, 636, nullptr) \
-  X(kSpriteIndicator, 637, nullptr) \
-  X(kFullScreen, 638, nullptr) \
-  X(kClearKeys, 639, nullptr) \
-  X(kSoundPosition, 640, nullptr) \
-  X(kPauseSound, 641, nullptr) \
-  X(kFileList, 642, nullptr) \
-  X(kMapSame, 643, nullptr) \
-  X(kPictureSame, 644, nullptr) \
-  X(kSpriteSame, 645, nullptr) \
-  X(kSoundSame, 646, nullptr) \
-  X(kMusicSame, 647, nullptr) \
-  X(kConnectionNames, 650, nullptr) \
-  X(kConnection, 651, nullptr) \
-  X(kGameNames, 652, nullptr) \
-  X(kGame, 653, nullptr) \
-  X(kPlayerNames, 654, nullptr) \
-  X(kPlayer, 655, nullptr) \
-  X(kGameValue0, 656, nullptr) \
-  X(kGameValue1, 657, nullptr) \
-  X(kGameValue2, 658, nullptr) \
-  X(kGameValue3, 659, nullptr) \
-  X(kGameValue4, 660, nullptr) \
-  X(kGameValue5, 661, nullptr) \
-  X(kGameValue6, 662, nullptr) \
-  X(kGameValue7, 663, nullptr) \
-  X(kGameFlag0, 664, nullptr) \
-  X(kGameFlag1, 665, nullptr) \
-  X(kGameFlag2, 666, nullptr) \
-  X(kGameFlag3, 667, nullptr) \
-  X(kGameFlag4, 668, nullptr) \
-  X(kGameFlag5, 669, nullptr) \
-  X(kGameFlag6, 670, nullptr) \
-  X(kGameFlag7, 671, nullptr) \
-  X(kGameHost, 673, nullptr) \
-  X(kMaxPlayers, 674, nullptr) \
-  X(kPlayerNumber, 675, nullptr) \
-  X(kGameMessage, 677, nullptr) \
-  X(kMessageNumber, 678, nullptr) \
-  X(kMessageText, 679, nullptr) \
-  X(kMessageLogical, 680, nullptr) \
-  X(kNetworkAddress, 681, nullptr) \
-  X(kMessageByte, 682, nullptr) \
-  X(kIncrement, 683, nullptr) \
-  X(kDecrement, 684, nullptr) \
-  X(kPictureWidth, 687, nullptr) \
-  X(kPictureHeight, 688, nullptr) \
-  X(kMirrorPicture, 689, nullptr) \
-  X(kFlipPicture, 690, nullptr) \
-  X(kResizePicture, 692, nullptr) \
-  X(kControlPicture, 700, nullptr) \
-  X(kSoundDistinct, 714, nullptr) \
+  X(kExePath, 581, "exe_path") \
+  X(kRunProgram, 582, "run_program") \
+  X(kRunAndWait, 583, "run_and_wait") \
+  X(kJoyX, 585, "joy_x") \
+  X(kJoyY, 586, "joy_y") \
+  X(kJoyZ, 587, "joy_z") \
+  X(kJoyButton1, 588, "joy_button1") \
+  X(kJoyButton2, 589, "joy_button2") \
+  X(kJoyButton3, 590, "joy_button3") \
+  X(kJoyButton4, 591, "joy_button4") \
+  X(kControlIcon, 630, "window_icon") \
+  X(kSpriteFile, 632, "file_sprite") \
+  X(kDeg360, 633, "deg360") \
+  X(kOnePixel, 634, "one_pixel") \
+  X(kMinusOne, 635, "minus_one") \
+  X(kSpritePhase, 636, "sprite_phase") \
+  X(kSpriteIndicator, 637, "sprite_indicator") \
+  X(kFullScreen, 638, "full_screen") \
+  X(kClearKeys, 639, "clear_keys") \
+  X(kSoundPosition, 640, "sound_position") \
+  X(kPauseSound, 641, "pause_sound") \
+  X(kFileList, 642, "file_list") \
+  X(kMapSame, 643, "map_same") \
+  X(kPictureSame, 644, "picture_same") \
+  X(kSpriteSame, 645, "sprite_same") \
+  X(kSoundSame, 646, "sound_same") \
+  X(kMusicSame, 647, "music_same") \
+  X(kConnectionNames, 650, "net_connections") \
+  X(kConnection, 651, "net_connection") \
+  X(kGameNames, 652, "net_games") \
+  X(kGame, 653, "net_game") \
+  X(kPlayerNames, 654, "net_players") \
+  X(kPlayer, 655, "net_player") \
+  X(kGameValue0, 656, "net_value0") \
+  X(kGameValue1, 657, "net_value1") \
+  X(kGameValue2, 658, "net_value2") \
+  X(kGameValue3, 659, "net_value3") \
+  X(kGameValue4, 660, "net_value4") \
+  X(kGameValue5, 661, "net_value5") \
+  X(kGameValue6, 662, "net_value6") \
+  X(kGameValue7, 663, "net_value7") \
+  X(kGameFlag0, 664, "net_flag0") \
+  X(kGameFlag1, 665, "net_flag1") \
+  X(kGameFlag2, 666, "net_flag2") \
+  X(kGameFlag3, 667, "net_flag3") \
+  X(kGameFlag4, 668, "net_flag4") \
+  X(kGameFlag5, 669, "net_flag5") \
+  X(kGameFlag6, 670, "net_flag6") \
+  X(kGameFlag7, 671, "net_flag7") \
+  X(kGameHost, 673, "net_host") \
+  X(kMaxPlayers, 674, "net_max_players") \
+  X(kPlayerNumber, 675, "net_player_number") \
+  X(kGameMessage, 677, "net_message") \
+  X(kMessageNumber, 678, "net_message_number") \
+  X(kMessageText, 679, "net_message_text") \
+  X(kMessageLogical, 680, "net_message_logical") \
+  X(kNetworkAddress, 681, "net_address") \
+  X(kMessageByte, 682, "net_message_byte") \
+  X(kIncrement, 683, "increment") \
+  X(kDecrement, 684, "decrement") \
+  X(kPictureWidth, 687, "picture_width") \
+  X(kPictureHeight, 688, "picture_height") \
+  X(kMirrorPicture, 689, "picture_mirror") \
+  X(kFlipPicture, 690, "picture_flip") \
+  X(kResizePicture, 692, "picture_resize") \
+  X(kControlPicture, 700, "window_picture") \
+  X(kSoundDistinct, 714, "sound_distinct") \
   X(kEmptyText, 717, "empty_text") \
-  X(kEmptyText2, 718, nullptr) \
-  X(kBrightenPicture, 722, nullptr) \
-  X(kRotatePicture, 725, nullptr) \
-  X(kDecompress, 728, nullptr) \
-  X(kUnicodeMode, 729, nullptr) \
-  X(kMapPicture, 730, nullptr) \
-  X(kIconPicture, 731, nullptr) \
-  X(kBitAnd, 733, nullptr) \
-  X(kBitOr, 734, nullptr) \
-  X(kBitXor, 735, nullptr) \
-  X(kBitNot, 736, nullptr) \
-  X(kAllBits, 737, nullptr) \
-  X(kRotateLeft, 738, nullptr) \
-  X(kRotateRight, 739, nullptr) \
+  X(kEmptyText2, 718, "empty_text2") \
+  X(kBrightenPicture, 722, "picture_brighten") \
+  X(kRotatePicture, 725, "picture_rotate") \
+  X(kDecompress, 728, "sound_decompress") \
+  X(kUnicodeMode, 729, "unicode_mode") \
+  X(kMapPicture, 730, "picture_from_map") \
+  X(kIconPicture, 731, "picture_from_icon") \
+  X(kBitAnd, 733, "bit_and") \
+  X(kBitOr, 734, "bit_or") \
+  X(kBitXor, 735, "bit_xor") \
+  X(kBitNot, 736, "bit_not") \
+  X(kAllBits, 737, "all_bits") \
+  X(kRotateLeft, 738, "bit_rotate_left") \
+  X(kRotateRight, 739, "bit_rotate_right") \
   X(kCodepage, 743, "codepage") \
-  X(kNewMap, 746, nullptr) \
-  X(kFileAlias, 751, nullptr) \
-  X(kPortOpen, 753, nullptr) \
-  X(kPortClose, 754, nullptr) \
-  X(kPortCurrent, 755, nullptr) \
-  X(kPortByte, 756, nullptr) \
-  X(kPortChar, 757, nullptr) \
-  X(kPortBaudRate, 758, nullptr) \
-  X(kPortStopBits, 759, nullptr) \
-  X(kPortDataBits, 760, nullptr) \
-  X(kPortParity, 761, nullptr) \
-  X(kPortWaiting, 762, nullptr) \
-  X(kPortCtsRts, 763, nullptr) \
-  X(kPortDsrDtr, 764, nullptr) \
-  X(kMaskPicture, 765, nullptr) \
-  X(kTextBoxWidth, 768, nullptr) \
-  X(kCloseRequested, 771, nullptr) \
+  X(kNewMap, 746, "new_map") \
+  X(kFileAlias, 751, "file_alias") \
+  X(kPortOpen, 753, "port_open") \
+  X(kPortClose, 754, "port_close") \
+  X(kPortCurrent, 755, "port_current") \
+  X(kPortByte, 756, "port_byte") \
+  X(kPortChar, 757, "port_char") \
+  X(kPortBaudRate, 758, "port_baud_rate") \
+  X(kPortStopBits, 759, "port_stop_bits") \
+  X(kPortDataBits, 760, "port_data_bits") \
+  X(kPortParity, 761, "port_parity") \
+  X(kPortWaiting, 762, "port_waiting") \
+  X(kPortCtsRts, 763, "port_cts_rts") \
+  X(kPortDsrDtr, 764, "port_dsr_dtr") \
+  X(kMaskPicture, 765, "picture_mask") \
+  X(kTextBoxWidth, 768, "text_box_width") \
+  X(kCloseRequested, 771, "close_requested") \
   X(kD3dView, 789, "d3d_view") \
   X(kD3dViewX, 790, "d3d_view_x") \
   X(kD3dViewY, 791, "d3d_view_y") \
   X(kD3dViewW, 792, "d3d_view_w") \
   X(kD3dViewH, 793, "d3d_view_h") \
-  X(kDisplayMode, 794, nullptr) \
-  X(kFieldBesideControls, 795, nullptr) \
+  X(kDisplayMode, 794, "display_mode") \
+  X(kFieldBesideControls, 795, "field_beside_controls") \
   X(kD3dSolid, 797, "d3d_solid") \
   X(kD3dLighting, 798, "d3d_lighting") \
   X(kD3dSmooth, 799, "d3d_smooth") \
@@ -491,12 +589,12 @@ namespace tobik {
   X(kD3dRotary, 882, "d3d_rotary") \
   X(kD3dTerrainMap, 883, "d3d_terrain_map") \
   X(kD3dAmbient, 884, "d3d_ambient") \
-  X(kForeground, 885, nullptr) \
+  X(kForeground, 885, "window_foreground") \
   X(kD3dLength, 886, "d3d_length") \
   X(kD3dAngle, 887, "d3d_angle") \
-  X(kRoleX, 888, nullptr) \
-  X(kRoleY, 889, nullptr) \
-  X(kFileLogical, 890, nullptr) \
+  X(kRoleX, 888, "vector_x") \
+  X(kRoleY, 889, "vector_y") \
+  X(kFileLogical, 890, "file_logical") \
   X(kD3dReduction, 891, "d3d_reduction") \
   X(kD3dTime, 892, "d3d_time") \
   X(kD3dAmbientLight, 893, "d3d_ambient_light") \

@@ -11,12 +11,7 @@ namespace tobik {
 
 namespace {
 
-struct ElementName {
-  int32_t id;
-  const char* name;
-};
-
-const ElementName kElementNames[] = {
+const NamedElement kElementNames[] = {
 #define TOBIK_ELEMENT_NAME(constant, id, name) {id, name},
     TOBIK_ELEMENTS(TOBIK_ELEMENT_NAME)
 #undef TOBIK_ELEMENT_NAME
@@ -24,14 +19,16 @@ const ElementName kElementNames[] = {
 
 }  // namespace
 
+std::span<const NamedElement> ElementList() { return kElementNames; }
+
 const char* ElementNameOf(int32_t id) {
-  for (const ElementName& e : kElementNames)
+  for (const NamedElement& e : kElementNames)
     if (e.id == id) return e.name;
   return nullptr;
 }
 
 bool ElementIdOf(std::string_view name, int32_t& id) {
-  for (const ElementName& e : kElementNames)
+  for (const NamedElement& e : kElementNames)
     if (e.name && name == e.name) {
       id = e.id;
       return true;

@@ -6,8 +6,26 @@
 
 namespace tobik {
 
+namespace {
+
+void NoteCodePositions(const Node& node, std::vector<CodePosition>& code) {
+  if (node.index >= 0) {
+    if (code.size() <= size_t(node.index)) code.resize(size_t(node.index) + 1);
+    code[size_t(node.index)] = {node.line, node.col, node.head};
+  }
+  for (const auto& c : node.children) NoteCodePositions(*c, code);
+}
+
+}  // namespace
+
 bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
                      std::string& error) {
+  std::vector<CodePosition> code;
+  return AssembleProgram(source, fileName, file, error, code);
+}
+
+bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
+                     std::string& error, std::vector<CodePosition>& code) {
   LexedText text;
   ParsedProgram program;
   ProgramWriter writer;
@@ -21,6 +39,9 @@ bool AssembleProgram(std::string_view source, const std::string& fileName, std::
     return false;
   }
   file = writer.Write();
+  code.clear();
+  NoteCodePositions(*program.main->codeRoot, code);
+  for (const auto& f : program.functionOrder) NoteCodePositions(*f->codeRoot, code);
   return true;
 }
 
