@@ -59,9 +59,9 @@ const CommandUsage kCommands[] = {
     {"check", "check FILE.tobs...\n",
      "Assembles and compiles each program text and reports every mistake found, with its line\n"
      "and column; exit 0 when there is none, 1 otherwise.\n"},
-    {"elements", "elements [WORD]\n",
+    {"elements", "elements [WORD | --markdown]\n",
      "The elements whose name or meaning holds WORD (all without it): id, name, kind,\n"
-     "operands with their defaults, meaning.\n"},
+     "operands with their defaults, meaning. --markdown: all of them as docs/elements.md has them.\n"},
     {"disasm", "disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n",
      "Without -o the text goes to standard output.\n"},
     {"png", "png PROGRAM icon|picture|sprite INDEX -o FILE.png\n",

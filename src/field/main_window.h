@@ -39,6 +39,9 @@ extern MainWindowState MainWindow;
 bool CreateMainWindow();
 // Once, before the first redraw.
 void ShowMainWindow();
+// The whole scale a window opens at without --scale: the largest that fits
+// three quarters of the client area each way, 1 to 16.
+int OpeningScale(int32_t fieldWidth, int32_t fieldHeight, int32_t clientWidth, int32_t clientHeight);
 // The outer rectangle of a normal window for the field at the remembered
 // scale, centred on the window centre.
 PlatformRect WindowRectForField();
