@@ -144,6 +144,13 @@ void FilterInput(const PlatformEvent& e) {
     case EventKind::Character: Character(e.a); break;
     case EventKind::MouseMove:
       Input.clientX = e.a, Input.clientY = e.b;
+      if (e.c == kMouseInFieldPixels) {
+        // Field pixels at the field's scale and place: x from its left
+        // edge, y up from its bottom edge.
+        const FieldState& f = Field;
+        Input.clientX = int32_t(std::lround(f.offsetX + e.a * f.scale));
+        Input.clientY = int32_t(std::lround(f.offsetY + f.shownHeight - 1 - e.b * f.scale));
+      }
       UpdateCursor();
       break;
     case EventKind::MouseDown: MouseButton(e.a, true, false); break;

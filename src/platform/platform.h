@@ -94,6 +94,9 @@ struct PlatformEvent {
   EventKind kind = EventKind::Close;
   int32_t a = 0, b = 0, c = 0;
 };
+// In `c` of a MouseMove: a and b are field pixels (an input script's
+// "mouse move field"), which the field turns into the window's pixels.
+constexpr int32_t kMouseInFieldPixels = 1;
 void PlatformStartTimer(int32_t interval_ms);
 void PlatformStopTimer();
 // A timer message is waiting (looked at without removing it).

@@ -185,9 +185,14 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptedEvent>& event
     } else if (e == "mouse") {
       int64_t x, y, n;
       if (verb == "move") {
-        if (w.size() != 5 || !ParseInt(w[3], x) || !ParseInt(w[4], y) || std::llabs(x) > 100000 || std::llabs(y) > 100000)
-          return fail("\"mouse move\" wants X and Y in client pixels");
-        add(tick, EventKind::MouseMove, int32_t(x), int32_t(y));
+        // "mouse move field X Y": field pixels, x from the left and y up
+        // from the bottom as programs count, at any scale of the window.
+        bool field = w.size() == 6 && w[3] == "field";
+        size_t at = field ? 4 : 3;
+        if (w.size() != at + 2 || !ParseInt(w[at], x) || !ParseInt(w[at + 1], y) || std::llabs(x) > 100000 ||
+            std::llabs(y) > 100000)
+          return fail("\"mouse move\" wants X and Y in client pixels, or field X Y in field pixels");
+        add(tick, EventKind::MouseMove, int32_t(x), int32_t(y), field ? kMouseInFieldPixels : 0);
       } else if (verb == "down" || verb == "up" || verb == "click" || verb == "double") {
         int32_t b = w.size() == 4 ? ButtonOf(w[3]) : -1;
         if (b < 0) return fail("\"mouse " + verb + "\" wants left, right or middle");
