@@ -8,12 +8,18 @@ namespace tobik {
 
 namespace {
 
-void NoteCodePositions(const Node& node, std::vector<CodePosition>& code) {
-  if (node.index >= 0) {
-    if (code.size() <= size_t(node.index)) code.resize(size_t(node.index) + 1);
-    code[size_t(node.index)] = {node.line, node.col, node.head};
+// Without recursion: trees may be tens of thousands deep.
+void NoteCodePositions(const Node& root, std::vector<CodePosition>& code) {
+  std::vector<const Node*> pending{&root};
+  while (!pending.empty()) {
+    const Node& node = *pending.back();
+    pending.pop_back();
+    if (node.index >= 0) {
+      if (code.size() <= size_t(node.index)) code.resize(size_t(node.index) + 1);
+      code[size_t(node.index)] = {node.line, node.col, node.head};
+    }
+    for (const auto& c : node.children) pending.push_back(c.get());
   }
-  for (const auto& c : node.children) NoteCodePositions(*c, code);
 }
 
 }  // namespace
