@@ -23,7 +23,9 @@
 #include "program/locate.h"
 #include "platform/input_script.h"
 #include "program/program_image.h"
+#include "tools/element_reference.h"
 #include "tools/media_records.h"
+#include "tools/program_checks.h"
 #include "tools/program_text.h"
 
 using namespace tobik;
@@ -51,8 +53,15 @@ const CommandUsage kCommands[] = {
      "tobik PROGRAM [ARGUMENTS...] is the same as tobik run PROGRAM [ARGUMENTS...].\n"
      "--max-ticks N: quit after N ticks (1 or more); --random-seed N: 0 to 4294967295;\n"
      "--scale N: 1 to 16. Options go before PROGRAM; the words after it are the program's.\n"},
-    {"asm", "asm FILE.tobs [-o FILE.tob]\n",
-     "Without -o the program file is FILE.tob beside FILE.tobs (its name is printed).\n"},
+    {"asm", "asm [--strict] FILE.tobs [-o FILE.tob]\n",
+     "Without -o the program file is FILE.tob beside FILE.tobs (its name is printed).\n"
+     "Warnings about the text go to standard error; --strict makes them errors (exit 1, no file).\n"},
+    {"check", "check FILE.tobs...\n",
+     "Assembles and compiles each program text and reports every mistake found, with its line\n"
+     "and column; exit 0 when there is none, 1 otherwise.\n"},
+    {"elements", "elements [WORD | --markdown]\n",
+     "The elements whose name or meaning holds WORD (all without it): id, name, kind,\n"
+     "operands with their defaults, meaning. --markdown: all of them as docs/elements.md has them.\n"},
     {"disasm", "disasm [--items | --extract DIR] FILE.tob [-o FILE.tobs]\n",
      "Without -o the text goes to standard output.\n"},
     {"png", "png PROGRAM icon|picture|sprite INDEX -o FILE.png\n",
@@ -169,8 +178,27 @@ bool LoadProgramSource(const std::string& path, std::vector<uint8_t>& bytes, std
   return true;
 }
 
+// A run of a program text reports what the checks find once it is
+// compiled, on standard error, and runs it anyway.
+CompileTrace runTrace;
+std::vector<CodePosition> runPositions;
+std::string runTextName;
+
 bool LocateFromPath(const std::string& source, std::vector<uint8_t>& bytes, std::string& error) {
-  return LoadProgramSource(source, bytes, error);
+  if (!EndsWith(source, ".tobs")) return LoadProgramSource(source, bytes, error);
+  std::vector<uint8_t> raw;
+  if (!PlatformReadWholeFile(source, raw, error)) return false;
+  if (!AssembleProgram(std::string(raw.begin(), raw.end()), source, bytes, error, runPositions)) return false;
+  runTextName = source;
+  Trace = &runTrace;
+  return true;
+}
+
+void ReportRunWarnings() {
+  if (!Trace) return;
+  Trace = nullptr;
+  std::string text = FormatWarnings(CheckCompiledCode(runTrace, runPositions), runTextName);
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 bool LocatePacked(const std::string& source, std::vector<uint8_t>& bytes, std::string& error) {
@@ -318,6 +346,7 @@ int CmdRun(int argc, char** argv, int first, const std::string& self) {
   options.programSource = argv[i];
   options.programDirectory = DirectoryOf(argv[i]);
   options.locate = LocateFromPath;
+  options.afterPrepare = ReportRunWarnings;
   for (int k = i; k < argc; ++k) options.words.push_back(argv[k]);
   options.exePath = self;
   StartUp(options);
@@ -360,22 +389,103 @@ bool ReadToolWords(int argc, char** argv, size_t most, std::vector<std::string>&
   return true;
 }
 
+// Assembles a program text and compiles it with a trace: the findings of
+// the checks, or false with the reason it does not assemble.
+bool AssembleChecked(const std::string& in, std::vector<uint8_t>& file, std::vector<TextWarning>& warnings,
+                     std::string& error) {
+  std::vector<uint8_t> raw;
+  std::vector<CodePosition> positions;
+  if (!PlatformReadWholeFile(in, raw, error)) return false;
+  if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error, positions)) return false;
+  static bool started = false;
+  if (started) ResetAllModules();
+  if (!started) {
+    StartOptions options;
+    options.platform.backend = BackendChoice::Headless;
+    options.fusion = FusionFromEnvironment();
+    StartRuntime(options);
+    started = true;
+  }
+  ProgramBytes = file;
+  CompileTrace trace;
+  Trace = &trace;
+  bool prepared = PrepareProgram(error);
+  Trace = nullptr;
+  if (!prepared) {
+    error = in + ": bad program file: " + error;
+    return false;
+  }
+  warnings = CheckCompiledCode(trace, positions);
+  return true;
+}
+
 int CmdAsm(int argc, char** argv) {
   if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("asm");
   std::vector<std::string> words;
   std::string out, what;
-  if (!ReadToolWords(argc, argv, 1, words, out, what)) return FailUsage("asm", what);
+  bool strict = false;
+  std::vector<char*> rest{argv[0], argv[1]};
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--strict") == 0) strict = true;
+    else rest.push_back(argv[i]);
+  if (!ReadToolWords(int(rest.size()), rest.data(), 1, words, out, what)) return FailUsage("asm", what);
   if (words.empty()) return FailUsage("asm", "asm needs a program text");
   const std::string& in = words[0];
   bool announce = out.empty();
   if (out.empty()) out = (EndsWith(in, ".tobs") ? in.substr(0, in.size() - 5) : in) + ".tob";
-  std::vector<uint8_t> raw, file;
+  std::vector<uint8_t> file;
+  std::vector<TextWarning> warnings;
   std::string error;
-  if (!PlatformReadWholeFile(in, raw, error)) return FailProgram(error);
-  if (!AssembleProgram(std::string(raw.begin(), raw.end()), in, file, error)) return FailProgram(error);
+  if (!AssembleChecked(in, file, warnings, error)) return FailProgram(error);
+  std::string text = FormatWarnings(warnings, in);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (strict && !warnings.empty()) return 1;
   if (!WriteFile(out, file.data(), file.size(), false, error)) return Fail(error);
   // A name the user did not give is said, so that the file is not a surprise.
   if (announce) std::printf("tobik: wrote %s\n", out.c_str());
+  return 0;
+}
+
+// Every mistake in the program texts, as errors; nothing is written.
+int CmdCheck(int argc, char** argv) {
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("check");
+  std::vector<std::string> texts;
+  for (int i = 2; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1]) return FailUsage("check", std::string("unknown option ") + argv[i]);
+    texts.push_back(argv[i]);
+  }
+  if (texts.empty()) return FailUsage("check", "check needs a program text");
+  int status = 0;
+  for (const std::string& in : texts) {
+    std::vector<uint8_t> file;
+    std::vector<TextWarning> warnings;
+    std::string error;
+    if (!AssembleChecked(in, file, warnings, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      status = 1;
+      continue;
+    }
+    std::string text;
+    for (const TextWarning& w : warnings)
+      text += in + ":" + std::to_string(w.line) + ":" + std::to_string(w.col) + ": error: " + w.what + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (!warnings.empty()) status = 1;
+  }
+  return status;
+}
+
+// The element reference, or the rows that hold a word.
+int CmdElements(int argc, char** argv) {
+  if (ToolWantsHelp(argc, argv)) return ShowCommandUsage("elements");
+  if (argc > 3) return FailUsage("elements", "elements takes at most one word");
+  RegisterAllModules();
+  bool markdown = argc == 3 && std::strcmp(argv[2], "--markdown") == 0;
+  std::string text = markdown ? ElementReferenceMarkdown() : ElementReference(argc == 3 ? argv[2] : "");
+  if (text.empty()) {
+    std::fprintf(stderr, "tobik: no element holds %s\n", argv[2]);
+    return 1;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
 
@@ -530,6 +640,8 @@ int Main(int argc, char** argv) {
   if (cmd == "--probe") return CmdProbe();
   if (cmd == "run") return CmdRun(argc, argv, 2, self);
   if (cmd == "asm") return CmdAsm(argc, argv);
+  if (cmd == "check") return CmdCheck(argc, argv);
+  if (cmd == "elements") return CmdElements(argc, argv);
   if (cmd == "disasm") return CmdDisasm(argc, argv);
   if (cmd == "pack") return CmdPack(argc, argv, self);
   if (cmd == "png") return CmdPng(argc, argv);

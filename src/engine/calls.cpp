@@ -55,9 +55,9 @@ int32_t FindArgument(int32_t callIndex, int32_t declaration) {
   int32_t found = -1;
   ForEachChild(callIndex, [&](int32_t c) {
     const ProgItem& child = CodeTree()[size_t(c)];
-    if (found < 0 && child.refSection == kSecLocal && child.refIndex == declaration && child.HasChildren() &&
-        Program.Info(kSecProgram)[size_t(c)].subtreeSize > 1)
-      found = c + 1;
+    if (found >= 0 || child.refSection != kSecLocal || child.refIndex != declaration) return;
+    NoteUsed(c);
+    if (child.HasChildren() && Program.Info(kSecProgram)[size_t(c)].subtreeSize > 1) found = c + 1;
   });
   return found;
 }

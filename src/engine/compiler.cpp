@@ -19,12 +19,10 @@ ExecItem* CurrentItem = nullptr;
 uint32_t StopFlags = 0;
 ReferenceCompiler CompileVariableHook = nullptr;
 bool FusionEnabled = true;
+CompileTrace* Trace = nullptr;
 
 namespace {
 
-// Deeper trees than this do not compile: the executors recurse as deep as
-// the tree, and a program file must not be able to exhaust the stack.
-constexpr int kMaxCompileDepth = 1000;
 int compileDepth = 0;
 std::vector<int32_t> callItems;
 
@@ -132,6 +130,7 @@ void CompileBlockChildren(int32_t index, Kind childKind, int32_t header, std::ve
     if (child.elementId == kGroup && child.HasChildren() && !child.IsOff() && child.refSection != kSecGlobal &&
         child.refSection != kSecLocal) {
       if (compileDepth >= kMaxCompileDepth) return;
+      NoteUsed(c);
       ++compileDepth;
       CompileBlockChildren(c, childKind, header, firsts, skipRole);
       --compileDepth;
@@ -186,12 +185,19 @@ void RememberCallItem(int32_t item) { callItems.push_back(item); }
 bool CompileAs(Kind kind, int32_t index) {
   if (index < 0 || size_t(index) >= Code().size()) return false;
   if (Code()[size_t(index)].IsOff()) return false;
-  if (compileDepth >= kMaxCompileDepth) return false;
+  if (compileDepth >= kMaxCompileDepth) {
+    if (Trace && size_t(index) < Trace->tried.size()) Trace->tried[size_t(index)] |= kTooDeep;
+    return false;
+  }
   int32_t start = Items.count;
   ++compileDepth;
   bool ok = CompileElement(kind, index);
   --compileDepth;
   if (!ok) RollbackTo(start);
+  if (Trace && size_t(index) < Trace->tried.size()) {
+    Trace->tried[size_t(index)] |= uint16_t(1u << int(kind));
+    if (ok) Trace->compiled[size_t(index)] |= uint16_t(1u << int(kind));
+  }
   return ok;
 }
 
@@ -209,7 +215,9 @@ void CompileChildOperand(Kind kind, int32_t index, int32_t role, double fallback
   bool done = false;
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
-    if (done || child.elementId != role || child.IsOff() || CodeInfo()[size_t(c)].subtreeSize < 2) return;
+    if (done || child.elementId != role || child.IsOff()) return;
+    NoteUsed(c);
+    if (CodeInfo()[size_t(c)].subtreeSize < 2) return;
     done = CompileAs(kind, c + 1);
   });
   if (!done) EmitDefault(kind, fallback);
@@ -220,7 +228,9 @@ void CompileChildBlock(int32_t index, int32_t role) {
   bool done = false;
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
-    if (done || child.elementId != role || child.IsOff() || CodeInfo()[size_t(c)].subtreeSize < 2) return;
+    if (done || child.elementId != role || child.IsOff()) return;
+    NoteUsed(c);
+    if (CodeInfo()[size_t(c)].subtreeSize < 2) return;
     done = CompileBlock(c, Kind::Command, AsAny(ExecManyCommands), AsAny(ExecOneCommand));
   });
   if (!done) EmitItem(AsAny(ExecDoNothing));
@@ -258,10 +268,19 @@ void FreeItems() {
   ProgramEntry = 0;
 }
 
+void NoteUsed(int32_t index) {
+  if (Trace && index >= 0 && size_t(index) < Trace->used.size()) Trace->used[size_t(index)] = 1;
+}
+
 void CompileProgram() {
   FreeItems();
   compileDepth = 0;
   const auto& code = Code();
+  if (Trace) {
+    Trace->tried.assign(code.size(), 0);
+    Trace->compiled.assign(code.size(), 0);
+    Trace->used.assign(code.size(), 0);
+  }
   auto& info = CodeInfo();
   for (int32_t r = 0; r < int32_t(code.size()); r += info[size_t(r)].subtreeSize) {
     info[size_t(r)].codeStart = Items.count;

@@ -69,6 +69,23 @@ void ForEachChild(int32_t index, F f) {
 }
 
 
+// What the compiler made of each record of the code tree, kept only when
+// asked for (the checks of program texts): the kinds each record was tried
+// as and compiled as (a bit per Kind), and the records a compile operation
+// took as a role, a group or a call's argument.
+struct CompileTrace {
+  std::vector<uint16_t> tried, compiled;
+  std::vector<uint8_t> used;
+};
+extern CompileTrace* Trace;
+// In `tried`: the record lies deeper than the compiler goes.
+constexpr uint16_t kTooDeep = 0x8000;
+// Deeper trees than this do not compile: the executors recurse as deep as
+// the tree, and a program file must not be able to exhaust the stack.
+constexpr int kMaxCompileDepth = 1000;
+// A child taken by a compile operation other than CompileAs.
+void NoteUsed(int32_t index);
+
 // Compiles every function and the program entry; resets the item array.
 void CompileProgram();
 void FreeItems();

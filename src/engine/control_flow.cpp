@@ -316,7 +316,9 @@ std::vector<int32_t> RoleChildren(int32_t index, int32_t role) {
   std::vector<int32_t> found;
   ForEachChild(index, [&](int32_t c) {
     const ProgItem& child = Code()[size_t(c)];
-    if (child.elementId == role && !child.IsOff() && child.HasChildren()) found.push_back(c);
+    if (child.elementId != role || child.IsOff()) return;
+    NoteUsed(c);
+    if (child.HasChildren()) found.push_back(c);
   });
   return found;
 }

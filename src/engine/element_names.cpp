@@ -6,36 +6,53 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace tobik {
 
 namespace {
 
-struct ElementName {
-  int32_t id;
-  const char* name;
-};
-
-const ElementName kElementNames[] = {
+const NamedElement kElementNames[] = {
 #define TOBIK_ELEMENT_NAME(constant, id, name) {id, name},
     TOBIK_ELEMENTS(TOBIK_ELEMENT_NAME)
 #undef TOBIK_ELEMENT_NAME
 };
 
+// Lookups by id and by name, made once: programs name an element at
+// every line and disassemblies at every record.
+const std::unordered_map<int32_t, const char*>& NamesById() {
+  static const std::unordered_map<int32_t, const char*> byId = [] {
+    std::unordered_map<int32_t, const char*> m;
+    for (const NamedElement& e : kElementNames) m.emplace(e.id, e.name);
+    return m;
+  }();
+  return byId;
+}
+
+const std::unordered_map<std::string_view, int32_t>& IdsByName() {
+  static const std::unordered_map<std::string_view, int32_t> byName = [] {
+    std::unordered_map<std::string_view, int32_t> m;
+    for (const NamedElement& e : kElementNames)
+      if (e.name) m.emplace(e.name, e.id);
+    return m;
+  }();
+  return byName;
+}
+
 }  // namespace
 
+std::span<const NamedElement> ElementList() { return kElementNames; }
+
 const char* ElementNameOf(int32_t id) {
-  for (const ElementName& e : kElementNames)
-    if (e.id == id) return e.name;
-  return nullptr;
+  auto it = NamesById().find(id);
+  return it == NamesById().end() ? nullptr : it->second;
 }
 
 bool ElementIdOf(std::string_view name, int32_t& id) {
-  for (const ElementName& e : kElementNames)
-    if (e.name && name == e.name) {
-      id = e.id;
-      return true;
-    }
+  if (auto it = IdsByName().find(name); it != IdsByName().end()) {
+    id = it->second;
+    return true;
+  }
   // eN with N any 32-bit signed value.
   bool negative = name.size() >= 3 && name[1] == '-';
   size_t first = negative ? 2 : 1;

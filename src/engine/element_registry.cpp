@@ -1,6 +1,7 @@
 #include "engine/element_registry.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +39,26 @@ void RegisterElements(std::span<const ElementRow> rows) {
 const ElementRow* FindElement(int32_t id, Kind kind) {
   const auto& table = rowsByKind[int(kind)];
   return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr;
+}
+
+std::vector<const ElementRow*> ElementRowsOf(int32_t id) {
+  std::vector<const ElementRow*> rows;
+  for (int k = 0; k < kKindCount; ++k)
+    if (const ElementRow* row = FindElement(id, Kind(k))) rows.push_back(row);
+  return rows;
+}
+
+std::vector<int32_t> RegisteredElementIds() {
+  size_t most = 0;
+  for (const auto& table : rowsByKind) most = std::max(most, table.size());
+  std::vector<int32_t> ids;
+  for (size_t id = 0; id < most; ++id)
+    for (const auto& table : rowsByKind)
+      if (id < table.size() && table[id]) {
+        ids.push_back(int32_t(id));
+        break;
+      }
+  return ids;
 }
 
 const ElementRow* FindElementByExecutor(AnyFn fn) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/exec_item.h"
 #include "engine/value_kinds.h"
@@ -53,6 +54,10 @@ struct ElementRow {
 
 void RegisterElements(std::span<const ElementRow> rows);
 const ElementRow* FindElement(int32_t id, Kind kind);
+// Every row of the element, one per kind it has, in Kind order.
+std::vector<const ElementRow*> ElementRowsOf(int32_t id);
+// The elements with a row, in order of their ids.
+std::vector<int32_t> RegisteredElementIds();
 // The row whose executor is `fn` (listings).
 const ElementRow* FindElementByExecutor(AnyFn fn);
 

@@ -67,6 +67,15 @@ bool TryMode(const DisplayMode& mode) {
 
 }  // namespace
 
+int OpeningScale(int32_t fieldWidth, int32_t fieldHeight, int32_t clientWidth, int32_t clientHeight) {
+  if (fieldWidth <= 0 || fieldHeight <= 0) return 1;
+  // Comfortably: three quarters of the room each way, for the frame, the
+  // status line and the desktop around the window.
+  int64_t across = int64_t(clientWidth) * 3 / 4 / fieldWidth;
+  int64_t down = int64_t(clientHeight) * 3 / 4 / fieldHeight;
+  return int(std::clamp<int64_t>(std::min(across, down), 1, 16));
+}
+
 PlatformRect WindowRectForField() {
   const MainWindowState& m = MainWindow;
   PlatformFrame frame = PlatformWindowFrame();
@@ -94,8 +103,12 @@ bool CreateMainWindow() {
   ReadScreenMetrics();
   m.centreX = m.fullClientWidth / 2;
   m.centreY = m.fullClientHeight / 2;
-  if (PlatformOptionsInUse().scale > 0) m.normalScale = PlatformOptionsInUse().scale;
   FieldMapChanged();
+  if (PlatformOptionsInUse().scale > 0) m.normalScale = PlatformOptionsInUse().scale;
+  // On a real display a small field opens large enough to see; headless
+  // runs keep scale 1, which their window sizes are measured in.
+  else if (PlatformCapsInUse().window)
+    m.normalScale = OpeningScale(Field.width, Field.height, m.fullClientWidth, m.fullClientHeight);
   Clip = SpriteClip();
   ResetSprites();
   ResetInput();

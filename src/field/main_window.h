@@ -42,6 +42,9 @@ void ShowMainWindow();
 // The window is full screen now.
 inline bool InFullScreen() { return PlatformWindowNow().fullScreen; }
 
+// The whole scale a window opens at without --scale: the largest that fits
+// three quarters of the client area each way, 1 to 16.
+int OpeningScale(int32_t fieldWidth, int32_t fieldHeight, int32_t clientWidth, int32_t clientHeight);
 // The outer rectangle of a normal window for the field at the remembered
 // scale, centred on the window centre.
 PlatformRect WindowRectForField();

@@ -5,6 +5,7 @@
 
 #include "base/exit.h"
 #include "engine/main_loop.h"
+#include "field/field_render.h"
 #include "field/field_state.h"
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
@@ -45,6 +46,8 @@ void SetScreenshots(std::vector<ScreenshotRequest> requests) {
 }
 
 void TakeFinalScreenshots() {
+  // What the program drew after the last refresh belongs to its end too.
+  if (Field.width > 0 && !pending.empty()) ComposeDirty();
   for (const ScreenshotRequest& r : pending) {
     // The tick that is running when the program ends has ended with it.
     if (r.tick < 0 || r.tick == TickCount) Take(r);

@@ -131,6 +131,7 @@ void StartUp(const StartOptions& options) {
   std::string error;
   if (!options.locate || !options.locate(options.programSource, ProgramBytes, error)) ExitBadProgram(error);
   if (!PrepareProgram(error)) ExitBadProgram("bad program file: " + error);
+  if (options.afterPrepare) options.afterPrepare();
   RunPreparedProgram(options);
   PlatformTerm();
   Exit(ExitCode);

@@ -28,6 +28,9 @@ struct StartOptions {
   uint32_t randomSeed = 0;
   bool fusion = true;  // fused executors (superinstructions)
   std::vector<ScreenshotRequest> screenshots;  // --screenshot, --screenshot-at
+  // After the program is compiled, before it runs (the checks of a program
+  // text report here).
+  void (*afterPrepare)() = nullptr;
 };
 
 // The program file, owned for the whole run: values made from its records

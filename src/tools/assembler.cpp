@@ -6,8 +6,32 @@
 
 namespace tobik {
 
+namespace {
+
+// Without recursion: trees may be tens of thousands deep.
+void NoteCodePositions(const Node& root, std::vector<CodePosition>& code) {
+  std::vector<const Node*> pending{&root};
+  while (!pending.empty()) {
+    const Node& node = *pending.back();
+    pending.pop_back();
+    if (node.index >= 0) {
+      if (code.size() <= size_t(node.index)) code.resize(size_t(node.index) + 1);
+      code[size_t(node.index)] = {node.line, node.col, node.head};
+    }
+    for (const auto& c : node.children) pending.push_back(c.get());
+  }
+}
+
+}  // namespace
+
 bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
                      std::string& error) {
+  std::vector<CodePosition> code;
+  return AssembleProgram(source, fileName, file, error, code);
+}
+
+bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
+                     std::string& error, std::vector<CodePosition>& code) {
   LexedText text;
   ParsedProgram program;
   ProgramWriter writer;
@@ -21,6 +45,9 @@ bool AssembleProgram(std::string_view source, const std::string& fileName, std::
     return false;
   }
   file = writer.Write();
+  code.clear();
+  NoteCodePositions(*program.main->codeRoot, code);
+  for (const auto& f : program.functionOrder) NoteCodePositions(*f->codeRoot, code);
   return true;
 }
 

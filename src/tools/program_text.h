@@ -13,6 +13,15 @@ namespace tobik {
 bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
                      std::string& error);
 
+// Where each record of the code tree was written, and its head as written,
+// for messages about the program that name its lines.
+struct CodePosition {
+  int line = 0, col = 0;
+  std::string head;
+};
+bool AssembleProgram(std::string_view source, const std::string& fileName, std::vector<uint8_t>& file,
+                     std::string& error, std::vector<CodePosition>& code);
+
 struct DisassemblyOptions {
   // Where images of media records are written as PNG files, which the text
   // names; empty: media records are printed as their bytes.

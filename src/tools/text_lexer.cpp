@@ -2,10 +2,33 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 
 namespace tobik {
 
 namespace {
+
+// The column (from 1) of the first byte that is not part of a valid UTF-8
+// sequence, or 0 when the whole line is valid.
+int InvalidUtf8Column(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    uint8_t c = uint8_t(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return int(i) + 1;
+    uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < n; ++k) {
+      uint8_t t = uint8_t(text[i + k]);
+      if ((t >> 6) != 2) return int(i) + 1;
+      cp = cp << 6 | (t & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return int(i) + 1;
+    i += n;
+  }
+  return 0;
+}
 
 class Lexer {
  public:
@@ -25,6 +48,12 @@ bool Lex() {
     for (size_t n = 0; n < texts.size(); ++n) {
       std::string_view text = texts[n];
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      if (int col = InvalidUtf8Column(text)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", unsigned(uint8_t(text[size_t(col) - 1])));
+        return Fail(int(n) + 1, col, std::string("invalid UTF-8: byte ") + byte +
+                                         " starts no character (the text form is UTF-8; write raw bytes in strings as \\xHH)");
+      }
       auto line = std::make_unique<Line>();
       line->number = int(n) + 1;
       if (!LexLine(text, *line)) return false;

@@ -28,6 +28,7 @@ enum class DataKind { None, Real, Bool, Text, Media, FunctionLocal, FunctionCode
 struct Node {
   ProgItem item;
   int line = 0, col = 0;
+  std::string head;  // the line's first word as written, for messages
   int section = 0;
   int32_t index = -1;  // record index once laid out
   std::vector<std::unique_ptr<Node>> children;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,48 @@ bool IsIdentifier(std::string_view s) {
     if (!(std::isalnum(uint8_t(c)) || c == '_')) return false;
   return true;
 }
+
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The candidate closest to a mistyped name: a small edit away, else one
+// that holds the name as a whole word ("status" in status_text); "" for
+// none.
+std::string ClosestName(std::string_view wrong, const std::vector<std::string_view>& candidates) {
+  std::string best;
+  // One edit in a short name, two (a swap of neighbours) from four letters.
+  size_t bestDistance = (wrong.size() < 4 ? 1 : std::max<size_t>(2, wrong.size() / 3)) + 1;
+  for (std::string_view c : candidates) {
+    size_t d = EditDistance(wrong, c);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  if (!best.empty() || wrong.size() < 3) return best;
+  for (std::string_view c : candidates) {
+    size_t at = c.find(wrong);
+    bool starts = at == 0 || (at != std::string_view::npos && c[at - 1] == '_');
+    size_t end = at + wrong.size();
+    bool ends = at != std::string_view::npos && (end == c.size() || c[end] == '_');
+    if (starts && ends && (best.empty() || c.size() < best.size())) best = c;
+  }
+  return best;
+}
+
+std::string DidYouMean(const std::string& best) { return best.empty() ? "" : "; did you mean \"" + best + "\"?"; }
 
 double NumberOfLiteral(const std::string& s) {
   if (s == "inf") return HUGE_VAL;
@@ -515,7 +558,12 @@ class Parser {
       function = out_.functions[name];
       return true;
     }
-    return Fail(l, t, "unknown name \"" + name + "\"");
+    std::vector<std::string_view> known;
+    for (const auto* scope : {callee ? &callee->locals : nullptr, fn ? &fn->locals : nullptr, &out_.globals})
+      if (scope)
+        for (const auto& [n, d] : *scope) known.push_back(n);
+    for (const auto& [n, f] : out_.functions) known.push_back(n);
+    return Fail(l, t, "unknown name \"" + name + "\"" + DidYouMean(ClosestName(name, known)));
   }
 
   bool CodeLine(const Line& l, Function* fn, Function* callee, int section, std::unique_ptr<Node>& out) {
@@ -570,7 +618,14 @@ class Parser {
       k = 2;
     } else {
       int32_t id;
-      if (!ElementIdOf(head.text, id)) return Fail(l, head, "unknown element \"" + head.text + "\"");
+      if (!ElementIdOf(head.text, id)) {
+        if (section == kSecProgram && (ValueKindOfKeyword(head.text) || head.text == "list"))
+          return Fail(l, head, "a declaration goes under local (or global), not under code");
+        std::vector<std::string_view> known;
+        for (const NamedElement& e : ElementList())
+          if (e.name) known.push_back(e.name);
+        return Fail(l, head, "unknown element \"" + head.text + "\"" + DidYouMean(ClosestName(head.text, known)));
+      }
       node = NewNode(l, head, section, id);
       if (id == kNum && k < l.tokens.size() && l.tokens[k].kind == TokKind::String) {
         node->name = Multi(l.tokens[k].value, l, l.tokens[k]);
@@ -598,6 +653,7 @@ class Parser {
     auto n = std::make_unique<Node>();
     n->line = l.number;
     n->col = t.col;
+    n->head = t.kind == TokKind::String ? "\"" + TextOfString(t.value) + "\"" : t.text;
     n->section = section;
     n->item.elementId = element;
     return n;
@@ -665,6 +721,12 @@ class Parser {
       }
     }
     return true;
+  }
+
+  static std::string TextOfString(const StringValue& v) {
+    std::string s;
+    for (const Piece& p : v) s += p.raw ? std::string("?") : p.bytes;
+    return s.size() > 24 ? s.substr(0, 21) + "..." : s;
   }
 
   static std::string TokenText(const Token& t) {

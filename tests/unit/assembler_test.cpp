@@ -144,9 +144,9 @@ main "Counter" cs:"Počítadlo"
                  {kFlagHasNext, 3, 5, -1, -1, -1, "<none>", 43},
                  {0, 3, 5, -1, -1, -1, "<none>", 43},
              });
-  EXPECT_EQ(Imports(im), (std::vector<std::string>{"real", "e56", "list_size", "list_index", "list_step", "e51",
-                                                     "function", "picture", "iparam", "oparam", "e63", "console",
-                                                     "num", "e64", "+"}));
+  EXPECT_EQ(Imports(im), (std::vector<std::string>{"real", "list_variable", "list_size", "list_index", "list_step", "text_variable",
+                                                     "function", "picture", "iparam", "oparam", "logical_variable", "console",
+                                                     "num", "text_constant", "+"}));
   // Numbers: limit, index, step, i, a, result.
   std::vector<double> reals;
   for (uint32_t k = 0; k < im.Count(kSecReal); ++k) reals.push_back(ReadF64(im.At(im.sections[kSecReal].offset + 8 * k)));
@@ -191,12 +191,23 @@ TEST(Assembler, ErrorsNameLineAndColumn) {
       {"global\n  icon i = file \"x.png\"\nmain\n", "test.tobs:2:17: cannot open x.png"},
       {"main\nmain\n", "test.tobs:2:1: main is given twice"},
       {"main\nlanguages en\n", "languages must come before global and main"},
+      // Unknown names with the closest known one, declarations in code, bytes
+      // that are not UTF-8.
+      {"main\n  code\n    sqroot\n", "test.tobs:3:5: unknown element \"sqroot\"; did you mean \"sqrt\"?"},
+      {"main\n  code\n    status\n", "unknown element \"status\"; did you mean \"status_text\"?"},
+      {"main\n  code\n    draw_lines\n", "did you mean \"draw_line\"?"},
+      {"main\n  code\n    qqqqqqqq\n", "unknown element \"qqqqqqqq\"\n"},
+      {"main\n  local\n    number score\n  code\n    $scroe\n", "unknown name \"scroe\"; did you mean \"score\"?"},
+      {"main\n  code\n    number n\n", "test.tobs:3:5: a declaration goes under local (or global), not under code"},
+      {"main\n  code\n    \"caf\xe9\"\n", "test.tobs:3:9: invalid UTF-8: byte 0xE9"},
+      {"main\n  code\n    \"\xed\xa0\x80\"\n", "test.tobs:3:6: invalid UTF-8: byte 0xED"},
+      {"main\n  code\n    \"\xc0\xaf\"\n", "test.tobs:3:6: invalid UTF-8: byte 0xC0"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file;
     std::string error;
     EXPECT_FALSE(AssembleProgram(c.text, "test.tobs", file, error)) << c.text;
-    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << "\n  got: " << error;
+    EXPECT_NE((error + "\n").find(c.error), std::string::npos) << c.text << "\n  got: " << error;
   }
 }
 

@@ -154,8 +154,8 @@ void ApplyWindow(uint32_t changes) {
   if (changes & kChangeTitle) window->setWindowTitle(QString::fromUtf8(w.title.c_str()));
   if (changes & kChangeIcon) window->setWindowIcon(IconOf(w.icon));
   if (changes & kChangeStatusBar) {
-    window->statusBar()->showMessage(QString::fromUtf8(w.statusText.c_str()));
     window->statusBar()->setVisible(w.statusBarShown);
+    window->ShowStatus(QString::fromUtf8(w.statusText.c_str()));
   }
   if (changes & kChangeCursor) window->Field()->setCursor(CursorOf(w.cursor));
   if (changes & kChangePlace && !w.fullScreen) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/common/status_text.h"
 #include "platform/desktop/key_map.h"
 #include "platform/desktop_module.h"
 
@@ -165,6 +166,29 @@ DesktopWindow::DesktopWindow() : field_(new FieldView(this)) {
   statusBar()->setSizeGripEnabled(true);
   statusBar()->hide();
   setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void DesktopWindow::ShowStatus(const QString& text) {
+  statusText_ = text;
+  FitStatus();
+}
+
+void DesktopWindow::FitStatus() {
+  QStatusBar* bar = statusBar();
+  // The bar's margins and its size grip take some of its width.
+  int32_t room = std::max(0, bar->width() - 32);
+  QFontMetrics metrics(bar->font());
+  std::string shown = FitWords(statusText_.toStdString(), room, [&](std::string_view s) {
+    return int32_t(metrics.horizontalAdvance(QString::fromUtf8(s.data(), qsizetype(s.size()))));
+  });
+  QString fitted = QString::fromStdString(shown);
+  bar->setToolTip(fitted == statusText_ ? QString() : statusText_);
+  bar->showMessage(fitted);
+}
+
+void DesktopWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!statusText_.isEmpty()) FitStatus();
 }
 
 void DesktopWindow::closeEvent(QCloseEvent* event) {

@@ -58,14 +58,21 @@ class DesktopWindow final : public QMainWindow {
   bool applying = false;
   QSize requestedSize;
   QSize lastSnapped;
+  // The status line's text, cut after a whole word when the window is too
+  // narrow for it (the whole text as its tooltip), and again at each resize.
+  void ShowStatus(const QString& text);
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  void FitStatus();
+
   FieldView* field_;
+  QString statusText_;
 };
 
 // An event from the window, for the runtime's queue; wakes a wait.
