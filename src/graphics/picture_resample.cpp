@@ -200,11 +200,26 @@ __attribute__((target("avx2"))) void AccumulatePixelsAvx2(double* sum, const dou
     sum[4] = h;
   }
 }
+
+// The same of a row without shadow: its shadow sums are all +0 (every
+// product +0 or -0, added to +0), so they are not worked out.
+__attribute__((target("avx2"))) void AccumulatePixelsNoShadowAvx2(double* sum, const double* source,
+                                                                   const PassWeights& p, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, sum += kExpandedBytes) {
+    const double* w = p.weights.data() + p.start[size_t(x)];
+    const double* s = source + size_t(p.first[size_t(x)]) * kExpandedBytes;
+    __m256d bgrt = _mm256_setzero_pd();
+    for (int32_t k = 0, n = p.count[size_t(x)]; k < n; ++k, s += kExpandedBytes)
+      bgrt = _mm256_add_pd(bgrt, _mm256_mul_pd(_mm256_broadcast_sd(w + k), _mm256_loadu_pd(s)));
+    _mm256_storeu_pd(sum, bgrt);
+    sum[4] = 0;
+  }
+}
 #endif
 
-void AccumulatePixels(double* sum, const double* source, const PassWeights& p, int32_t width) {
+void AccumulatePixels(double* sum, const double* source, const PassWeights& p, int32_t width, bool shadow) {
 #if defined(__x86_64__)
-  if (UseAvx2()) return AccumulatePixelsAvx2(sum, source, p, width);
+  if (UseAvx2()) return (shadow ? AccumulatePixelsAvx2 : AccumulatePixelsNoShadowAvx2)(sum, source, p, width);
 #endif
   AccumulatePixelsPlain(sum, source, p, width);
 }
@@ -220,8 +235,10 @@ ExpandedImage HorizontalPass(const ExpandedImage& in, int32_t width) {
   std::vector<double> source(inBytes), sums(outBytes);
   for (int32_t y = 0; y < in.height; ++y) {
     const uint8_t* row = in.bytes.data() + size_t(y) * inBytes;
+    bool shadow = false;
     for (size_t i = 0; i < inBytes; ++i) source[i] = row[i];
-    AccumulatePixels(sums.data(), source.data(), p, width);
+    for (size_t i = 4; i < inBytes; i += kExpandedBytes) shadow |= row[i] != 0;
+    AccumulatePixels(sums.data(), source.data(), p, width, shadow);
     StoreSums(sums.data(), outBytes, out.bytes.data() + size_t(y) * outBytes);
   }
   return out;

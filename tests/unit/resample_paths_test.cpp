@@ -1,6 +1,7 @@
 // Smooth resizing gives the same bytes with and without the vector paths:
 // random pixels (partly transparent and shadowed too), sizes that leave
-// tails after the vector blocks, and shrinking strong enough for many taps.
+// tails after the vector blocks, shrinking strong enough for many taps,
+// and pictures without shadow, whose shadow sums are left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,8 @@ TEST(ResamplePaths, VectorAndPlainPathsGiveTheSameBytes) {
   };
   const Case cases[] = {{64, 48, 128, 96}, {128, 96, 64, 48}, {37, 29, 75, 13}, {300, 200, 17, 11},
                         {5, 90, 3, 250}, {1, 1, 33, 7},    {257, 3, 256, 4}, {90, 300, 91, 20}};
-  for (const Case& c : cases) {
+  for (bool shadows : {true, false})
+    for (const Case& c : cases) {
     ExpandedImage image;
     image.width = c.w, image.height = c.h;
     image.bytes.resize(size_t(c.w) * c.h * kExpandedBytes);
@@ -29,7 +31,7 @@ TEST(ResamplePaths, VectorAndPlainPathsGiveTheSameBytes) {
       uint32_t kind = next() % 8;
       for (int b = 0; b < 3; ++b) image.bytes[i + b] = uint8_t(kind < 5 ? next() : (i / 5) % 251);
       image.bytes[i + 3] = uint8_t(kind == 5 ? 255 : kind == 6 ? next() : 0);
-      image.bytes[i + 4] = uint8_t(kind == 7 ? 255 : 0);
+      image.bytes[i + 4] = uint8_t(kind == 7 && shadows ? 255 : 0);
     }
     ResampleMayUseAvx2 = true;
     ExpandedImage fast = ResampleImage(image, c.tw, c.th);
@@ -38,7 +40,7 @@ TEST(ResamplePaths, VectorAndPlainPathsGiveTheSameBytes) {
     ResampleMayUseAvx2 = true;
     ASSERT_EQ(fast.bytes.size(), plain.bytes.size());
     EXPECT_TRUE(std::equal(fast.bytes.begin(), fast.bytes.end(), plain.bytes.begin()))
-        << c.w << " x " << c.h << " to " << c.tw << " x " << c.th;
+        << c.w << " x " << c.h << " to " << c.tw << " x " << c.th << (shadows ? "" : " without shadow");
   }
 }
 
