@@ -275,7 +275,13 @@ __attribute__((target("avx2"))) void AccumulateConvertedAvx2(double* sum, const 
 }
 
 __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* row, size_t n, double* out) {
-  for (size_t i = 0; i < n; ++i) out[i] = row[i];
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+    _mm256_storeu_pd(out + i, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b)));
+    _mm256_storeu_pd(out + i + 4, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 4))));
+  }
+  for (; i < n; ++i) out[i] = row[i];
 }
 
 // Each source row serves several output rows: with few taps, rows are
