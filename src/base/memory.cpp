@@ -80,7 +80,11 @@ struct Pool {
   uint32_t blockSize;
   uint32_t blockMask;  // blockSize - 1: sizes are powers of two
   uint32_t freeHead;   // offset of the first free block, 0 for none
-  uint32_t sparePage;  // global page number, kNone for none
+  // The page last given to the pool or emptied, kNone for none: the
+  // pool's spare page while none of its blocks is handed out. Taking a
+  // block of it then needs no bookkeeping, which keeps a block taken and
+  // given back in turn as cheap as can be.
+  uint32_t sparePage;
 };
 
 struct Manager {
@@ -95,8 +99,9 @@ struct Manager {
 };
 Manager M;
 
+// Without an arena the count is 0, so no address is in it.
 inline bool InArena(const void* p) {
-  return M.base && uintptr_t(p) - uintptr_t(M.base) < uintptr_t(M.regionCount) * kRegionSize;
+  return uintptr_t(p) - uintptr_t(M.base) < uintptr_t(M.regionCount) * kRegionSize;
 }
 inline uint32_t OffsetOf(const void* p) { return uint32_t(static_cast<const uint8_t*>(p) - M.base); }
 inline uint8_t* At(uint32_t offset) { return M.base + offset; }
@@ -321,10 +326,16 @@ bool MemInit() {
   // between, its top would be handed back and faulted in again on every
   // swing. Keep up to 8 MB of free top, as the pools keep their pages.
   mallopt(M_TRIM_THRESHOLD, 8 << 20);
+  // Setting a threshold above fixes the C library's mapping threshold at
+  // 128 KB: each picture or sound buffer would be a fresh mapping, every
+  // page of it faulted in and cleared on each use. Blocks up to 32 MB
+  // come from the heap instead and reuse the memory freed before them.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   for (uint32_t c = 0; c < kClassCount; ++c) M.pools[c] = {8u << c, (8u << c) - 1, 0, kNone};
   if (!ReserveRegion()) {
     munmap(range, size_t(regions) * kRegionSize);
     M.base = nullptr;
+    M.regionCount = 0;
     return false;
   }
   M.ready = true;
@@ -342,7 +353,6 @@ inline void* PopBlock(Pool& pool) {
   pool.freeHead = b->next;
   uint32_t page = PageOf(offset);
   ++Descriptor(page)->count;
-  if (pool.sparePage == page) pool.sparePage = kNone;
   UNPOISON(b, pool.blockSize);
   return b;
 }
@@ -367,7 +377,7 @@ __attribute__((noinline)) void FreeSlow(void* block) {
 
 __attribute__((noinline)) void PageEmptied(Pool& pool, uint32_t page) {
   // The emptied page becomes the spare; an older spare goes.
-  if (pool.sparePage != kNone && pool.sparePage != page) ReleasePage(pool.sparePage);
+  if (pool.sparePage != kNone && Descriptor(pool.sparePage)->count == 0) ReleasePage(pool.sparePage);
   pool.sparePage = page;
 }
 
@@ -393,8 +403,7 @@ void MemFree(void* block) {
   POISON(At(offset) + sizeof(FreeBlock), pool.blockSize - sizeof(FreeBlock));
   if (--d->count == 0) {
     uint32_t page = PageOf(offset);
-    if (pool.sparePage == kNone || pool.sparePage == page) pool.sparePage = page;
-    else PageEmptied(pool, page);
+    if (pool.sparePage != page) PageEmptied(pool, page);
   }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 struct ExpandTable {
   uint8_t entry[kPaletteSize][kExpandedBytes];
+  uint64_t wide[kPaletteSize];  // the same in the low five bytes of a word
 };
 
 const ExpandTable& Expansions() {
@@ -25,6 +26,10 @@ const ExpandTable& Expansions() {
     static constexpr uint8_t kShadow[kExpandedBytes] = {0, 0, 0, 0, 255};
     std::memcpy(t.entry[kTransparentIndex], kTransparent, kExpandedBytes);
     std::memcpy(t.entry[kShadowIndex], kShadow, kExpandedBytes);
+    for (int i = 0; i < kPaletteSize; ++i) {
+      t.wide[i] = 0;
+      std::memcpy(&t.wide[i], t.entry[i], kExpandedBytes);
+    }
     return t;
   }();
   return table;
@@ -41,7 +46,10 @@ inline int SpecialIndex(const uint8_t* p) {
 
 void ExpandIndices(const uint8_t* indices, int64_t count, uint8_t* out) {
   const ExpandTable& t = Expansions();
-  for (int64_t i = 0; i < count; ++i, out += kExpandedBytes) std::memcpy(out, t.entry[indices[i]], kExpandedBytes);
+  int64_t i = 0;
+  // A word a pixel: its three extra bytes land where the next pixel goes.
+  for (; i + 1 < count; ++i, out += kExpandedBytes) std::memcpy(out, &t.wide[indices[i]], sizeof(uint64_t));
+  for (; i < count; ++i, out += kExpandedBytes) std::memcpy(out, t.entry[indices[i]], kExpandedBytes);
 }
 
 ExpandedImage ExpandPicture(const Picture& picture) {

@@ -2,6 +2,7 @@
 // shadow), what smooth operations and foreign true-colour images work on,
 // and the way back to palette indices, plain or with error diffusion.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,9 @@ Picture CollapseImage(const ExpandedImage& image, bool dither);
 
 // The same collapse with diffusion, one storage row at a time, for images
 // made a row at a time (foreign files) that need no whole expanded copy.
+// Tests switch this off to check the vector path against the plain one.
+extern bool DitherMayUseAvx2;
+
 class RowDither {
  public:
   explicit RowDither(int32_t width);
@@ -39,6 +43,9 @@ class RowDither {
   // shadow colour exactly taken as transparency and shadow: what expanding
   // the row first would give, in one pass.
   void CollapseBgr(const uint8_t* bgrRow, uint8_t* out);
+  // CollapseBgr of `rows` rows in turn, row y at bottom + y * stride, its
+  // pixels to out + y * width; faster, the same result.
+  void CollapseBgrRows(const uint8_t* bottom, ptrdiff_t stride, int32_t rows, uint8_t* out);
 
  private:
   int32_t width_;

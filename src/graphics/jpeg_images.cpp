@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -66,8 +67,14 @@ CodedData CountCodedData(ByteSource& source) {
   bool inScan = false;
   while (byteAt(at, b)) {
     if (b != 0xFF) {
-      if (inScan) ++coded.bytes;
-      ++at;
+      // In memory, a run of data bytes up to the next marker at once.
+      int64_t next = at + 1;
+      if (whole) {
+        const void* marker = std::memchr(whole + at, 0xFF, size_t(size - at));
+        next = marker ? static_cast<const uint8_t*>(marker) - whole : size;
+      }
+      if (inScan) coded.bytes += next - at;
+      at = next;
       continue;
     }
     if (!byteAt(at + 1, m)) break;

@@ -11,6 +11,8 @@
 
 namespace tobik {
 
+bool ResampleMayUseAvx2 = true;
+
 namespace {
 
 double Mitchell(double t) {
@@ -107,15 +109,21 @@ __attribute__((target("avx2"))) void StoreSumsAvx2(double* sum, size_t n, uint8_
 }
 #endif
 
-using StoreSumsFn = void (*)(double*, size_t, uint8_t*);
-
-StoreSumsFn ChooseStoreSums() {
+bool UseAvx2() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return StoreSumsAvx2;
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && ResampleMayUseAvx2;
+#else
+  return false;
 #endif
-  return StoreSumsPlain;
 }
-const StoreSumsFn StoreSums = ChooseStoreSums();
+
+void StoreSums(double* sum, size_t n, uint8_t* out) {
+#if defined(__x86_64__)
+  if (UseAvx2()) return StoreSumsAvx2(sum, n, out);
+#endif
+  StoreSumsPlain(sum, n, out);
+}
 
 // sum[i] = the weighted sum over `taps` rows (`stride` apart) of byte i,
 // in the order of the taps. Every lane adds in the same order as the
@@ -154,15 +162,12 @@ __attribute__((target("avx2"))) void AccumulateRowsAvx2(double* sum, const uint8
 }
 #endif
 
-using AccumulateFn = void (*)(double*, const uint8_t*, size_t, const double*, int32_t, size_t);
-
-AccumulateFn ChooseAccumulate() {
+void AccumulateRows(double* sum, const uint8_t* rows, size_t stride, const double* w, int32_t taps, size_t n) {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return AccumulateRowsAvx2;
+  if (UseAvx2()) return AccumulateRowsAvx2(sum, rows, stride, w, taps, n);
 #endif
-  return AccumulateRowsPlain;
+  AccumulateRowsPlain(sum, rows, stride, w, taps, n);
 }
-const AccumulateFn AccumulateRows = ChooseAccumulate();
 
 // The five sums of each output pixel of a row (its source converted to
 // doubles), the taps in order.
@@ -195,17 +200,29 @@ __attribute__((target("avx2"))) void AccumulatePixelsAvx2(double* sum, const dou
     sum[4] = h;
   }
 }
-#endif
 
-using AccumulatePixelsFn = void (*)(double*, const double*, const PassWeights&, int32_t);
-
-AccumulatePixelsFn ChooseAccumulatePixels() {
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) return AccumulatePixelsAvx2;
-#endif
-  return AccumulatePixelsPlain;
+// The same of a row without shadow: its shadow sums are all +0 (every
+// product +0 or -0, added to +0), so they are not worked out.
+__attribute__((target("avx2"))) void AccumulatePixelsNoShadowAvx2(double* sum, const double* source,
+                                                                   const PassWeights& p, int32_t width) {
+  for (int32_t x = 0; x < width; ++x, sum += kExpandedBytes) {
+    const double* w = p.weights.data() + p.start[size_t(x)];
+    const double* s = source + size_t(p.first[size_t(x)]) * kExpandedBytes;
+    __m256d bgrt = _mm256_setzero_pd();
+    for (int32_t k = 0, n = p.count[size_t(x)]; k < n; ++k, s += kExpandedBytes)
+      bgrt = _mm256_add_pd(bgrt, _mm256_mul_pd(_mm256_broadcast_sd(w + k), _mm256_loadu_pd(s)));
+    _mm256_storeu_pd(sum, bgrt);
+    sum[4] = 0;
+  }
 }
-const AccumulatePixelsFn AccumulatePixels = ChooseAccumulatePixels();
+#endif
+
+void AccumulatePixels(double* sum, const double* source, const PassWeights& p, int32_t width, bool shadow) {
+#if defined(__x86_64__)
+  if (UseAvx2()) return (shadow ? AccumulatePixelsAvx2 : AccumulatePixelsNoShadowAvx2)(sum, source, p, width);
+#endif
+  AccumulatePixelsPlain(sum, source, p, width);
+}
 
 ExpandedImage HorizontalPass(const ExpandedImage& in, int32_t width) {
   ExpandedImage out;
@@ -218,8 +235,10 @@ ExpandedImage HorizontalPass(const ExpandedImage& in, int32_t width) {
   std::vector<double> source(inBytes), sums(outBytes);
   for (int32_t y = 0; y < in.height; ++y) {
     const uint8_t* row = in.bytes.data() + size_t(y) * inBytes;
+    bool shadow = false;
     for (size_t i = 0; i < inBytes; ++i) source[i] = row[i];
-    AccumulatePixels(sums.data(), source.data(), p, width);
+    for (size_t i = 4; i < inBytes; i += kExpandedBytes) shadow |= row[i] != 0;
+    AccumulatePixels(sums.data(), source.data(), p, width, shadow);
     StoreSums(sums.data(), outBytes, out.bytes.data() + size_t(y) * outBytes);
   }
   return out;
@@ -228,6 +247,81 @@ ExpandedImage HorizontalPass(const ExpandedImage& in, int32_t width) {
 // Sums for this many bytes of a row at a time stay in the first-level cache.
 constexpr size_t kChunkBytes = 1280;
 
+#if defined(__x86_64__)
+// The same sums from source rows already converted to doubles.
+__attribute__((target("avx2"))) void AccumulateConvertedAvx2(double* sum, const double* const* rows, size_t at,
+                                                              const double* w, int32_t taps, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+    for (int32_t k = 0; k < taps; ++k) {
+      const double* s = rows[k] + at + i;
+      __m256d wk = _mm256_broadcast_sd(w + k);
+      a0 = _mm256_add_pd(a0, _mm256_mul_pd(wk, _mm256_loadu_pd(s)));
+      a1 = _mm256_add_pd(a1, _mm256_mul_pd(wk, _mm256_loadu_pd(s + 4)));
+      a2 = _mm256_add_pd(a2, _mm256_mul_pd(wk, _mm256_loadu_pd(s + 8)));
+      a3 = _mm256_add_pd(a3, _mm256_mul_pd(wk, _mm256_loadu_pd(s + 12)));
+    }
+    _mm256_storeu_pd(sum + i, a0);
+    _mm256_storeu_pd(sum + i + 4, a1);
+    _mm256_storeu_pd(sum + i + 8, a2);
+    _mm256_storeu_pd(sum + i + 12, a3);
+  }
+  for (; i < n; ++i) {
+    double a = 0;
+    for (int32_t k = 0; k < taps; ++k) a += w[k] * rows[k][at + i];
+    sum[i] = a;
+  }
+}
+
+__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* row, size_t n, double* out) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+    _mm256_storeu_pd(out + i, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b)));
+    _mm256_storeu_pd(out + i + 4, _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_srli_si128(b, 4))));
+  }
+  for (; i < n; ++i) out[i] = row[i];
+}
+
+// Each source row serves several output rows: with few taps, rows are
+// converted to doubles once and kept while output rows still need them.
+// The sums are those of AccumulateRows, in the same order.
+bool VerticalPassConverted(const ExpandedImage& in, const PassWeights& p, ExpandedImage& out) {
+  if (!UseAvx2()) return false;
+  int32_t most = 0;
+  for (int32_t c : p.count) most = std::max(most, c);
+  size_t rowBytes = size_t(in.width) * kExpandedBytes;
+  if (most == 0 || most > 16) return false;
+  std::vector<double> rows(rowBytes * size_t(most));
+  // Source rows first ... first + count - 1 fall in distinct slots.
+  std::vector<int32_t> held(size_t(most), -1);
+  const double* taps[16];
+  double sum[kChunkBytes];
+  for (int32_t y = 0; y < out.height; ++y) {
+    int32_t first = p.first[size_t(y)], count = p.count[size_t(y)];
+    for (int32_t k = 0; k < count; ++k) {
+      int32_t r = first + k;
+      size_t slot = size_t(r % most);
+      double* row = rows.data() + slot * rowBytes;
+      if (held[slot] != r) {
+        ConvertRowAvx2(in.bytes.data() + size_t(r) * rowBytes, rowBytes, row);
+        held[slot] = r;
+      }
+      taps[k] = row;
+    }
+    const double* w = p.weights.data() + p.start[size_t(y)];
+    uint8_t* o = out.bytes.data() + size_t(y) * rowBytes;
+    for (size_t at = 0; at < rowBytes; at += kChunkBytes) {
+      size_t n = std::min(kChunkBytes, rowBytes - at);
+      AccumulateConvertedAvx2(sum, taps, at, w, count, n);
+      StoreSums(sum, n, o + at);
+    }
+  }
+  return true;
+}
+#endif
+
 ExpandedImage VerticalPass(const ExpandedImage& in, int32_t height) {
   ExpandedImage out;
   out.width = in.width;
@@ -235,6 +329,9 @@ ExpandedImage VerticalPass(const ExpandedImage& in, int32_t height) {
   size_t rowBytes = size_t(in.width) * kExpandedBytes;
   out.bytes.resize(rowBytes * size_t(height));
   PassWeights p = WeightsOf(in.height, height);
+#if defined(__x86_64__)
+  if (VerticalPassConverted(in, p, out)) return out;
+#endif
   double sum[kChunkBytes];
   for (int32_t y = 0; y < height; ++y) {
     const double* w = p.weights.data() + p.start[size_t(y)];

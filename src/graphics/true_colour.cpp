@@ -21,8 +21,7 @@ void ExpandBgrRow(const uint8_t* bgr, int32_t width, uint8_t* out) {
 Picture PictureOfBgrRows(const uint8_t* bottom, ptrdiff_t stride, int32_t width, int32_t height) {
   Picture picture = Picture::New(width, height);
   uint8_t* out = picture.MutablePixels();
-  RowDither dither(width);
-  for (int32_t y = 0; y < height; ++y, out += width) dither.CollapseBgr(bottom + y * stride, out);
+  RowDither(width).CollapseBgrRows(bottom, stride, height, out);
   return picture;
 }
 

@@ -223,9 +223,30 @@ void WriteWord(uint32_t w) {
   for (int i = 0; i < 4; ++i) WriteByte(uint8_t(w >> (8 * i)));
 }
 
+// What writing the bytes one by one does, a buffer's worth at a time.
 void WriteBlock(const void* buffer, int32_t count) {
+  if (count <= 0) return;
   const auto* in = static_cast<const uint8_t*>(buffer);
-  for (int32_t i = 0; i < count; ++i) WriteByte(in[i]);
+  OutputChange change;
+  // Bytes that would pass the last position are dropped with the error flag.
+  int64_t pos = Files.outputPos;
+  int32_t n = int32_t(std::min<int64_t>(count, std::max<int64_t>(0, kPositionLimit - pos)));
+  if (n < count) Files.fileError = true;
+  if (n == 0) return;
+  Files.outputPos = int32_t(pos + n);
+  if (!OpenOutput()) return;
+  for (int32_t done = 0; done < n;) {
+    int64_t d = pos + done - output.bufferOffset;
+    if (d < 0 || d > output.bufferCount || d >= kFileBufferSize) {
+      FlushOutput();
+      output.bufferOffset = pos + done;
+      d = 0;
+    }
+    int32_t k = int32_t(std::min<int64_t>(n - done, kFileBufferSize - d));
+    std::memcpy(Buffer(output) + d, in + done, size_t(k));
+    output.bufferCount = std::max(output.bufferCount, int32_t(d + k));
+    done += k;
+  }
 }
 
 bool InputIsRealFile() {
