@@ -399,6 +399,7 @@ struct TreeFeatures {
   bool evaluates = false;  // items run in place
   bool general = false;    // those, loads or operators of more operands: no fixed shape
   int operators = 0;       // steps of the five operators
+  int dispatched = 0;      // operator items and simple operands the plain executors dispatch
 };
 
 bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std::vector<ExpressionStep>& out,
@@ -456,6 +457,7 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
   if (Simple s = SimpleOperandOf(item)) {
     nodes.push_back(-1 - int(s));
     result = {uint8_t(s), 0, pos++};
+    ++features.dispatched;
     return true;
   }
   int op = OperatorOf(item);
@@ -475,6 +477,7 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
       int unary = item.fn == kIntegerPartFn ? kOpIntegerPart : kOpAbsolute;
       out.push_back({uint8_t(unary * 16 + a.source * 4), uint8_t(depth), a.reg, 0, a.offset, 0});
       ++features.operators;
+      ++features.dispatched;
       result = {kRegister, uint8_t(depth), 0};
       return true;
     }
@@ -495,6 +498,7 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
     return true;
   }
   nodes.push_back(op);
+  ++features.dispatched;
   // The operands follow, also under a fused root (whose param stays the
   // operator's); n operands fold from the left.
   int32_t operands = item.param + 1;
@@ -525,6 +529,9 @@ void FuseNumberExpression(int32_t at) {
   const ExecItem* root = Items.items + at;
   if (!CompileTree(root, Items.count - at, pos, 0, compiled, result, nodes, features)) return;
   if (pos != Items.count - at || features.operators < 2) return;
+  // Steps that run items cost a step each besides the item: fused only
+  // where fewer steps remain than the plain executors dispatch.
+  if (features.general && compiled.size() >= size_t(features.dispatched)) return;
   uint32_t kinds;
   NumberFn shape = features.general ? nullptr : ShapeOf(nodes, kinds);
   if (shape) {

@@ -15,19 +15,15 @@ namespace tobik {
 
 namespace {
 
-// ICU's headers rename its functions to carry its major version: the
-// symbol is the name after that expansion.
-#define TOBIK_ICU_NAME(name) #name
 #define TOBIK_ICU_FUNCTIONS(X) X(ucol_open) X(ucol_strcoll)
 struct IcuApi {
   TOBIK_ICU_FUNCTIONS(TOBIK_LAZY_POINTER)
 };
-#define TOBIK_ICU_BIND(name) binder.Bind(api.name, TOBIK_ICU_NAME(name));
 
 const IcuApi* Icu() {
   static const std::string library = "libicui18n.so." + std::to_string(U_ICU_VERSION_MAJOR_NUM);
   return BindLazily<IcuApi>({library.c_str()}, [](IcuApi& api, LazyBinder& binder) {
-    TOBIK_ICU_FUNCTIONS(TOBIK_ICU_BIND)
+    TOBIK_ICU_FUNCTIONS(TOBIK_LAZY_BIND)
   });
 }
 
