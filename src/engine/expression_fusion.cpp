@@ -498,6 +498,9 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
     return true;
   }
   nodes.push_back(op);
+  // An operator fused before runs its whole tree as one dispatch.
+  Role role = ExecutorRoles().at(item.fn).role;
+  int dispatchedBefore = features.dispatched;
   ++features.dispatched;
   // The operands follow, also under a fused root (whose param stays the
   // operator's); n operands fold from the left.
@@ -513,6 +516,7 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
     EmitStep(root, op, a, b, depth, out, nodes, bNode, features);
     a = {kRegister, uint8_t(depth), 0};
   }
+  if (role != kPlainOperator) features.dispatched = dispatchedBefore + 1;
   result = a;
   return true;
 }
