@@ -29,7 +29,9 @@ const IcuApi* Icu() {
 
 // One collator per language, opened on first use; null where ICU has none.
 UCollator* CollatorOf(const char* tag) {
-  static std::map<std::string, UCollator*> collators;
+  // Kept to the end of the process (a destroyed table would leave the
+  // collators unreachable at exit).
+  static auto& collators = *new std::map<std::string, UCollator*>();
   auto found = collators.find(tag);
   if (found != collators.end()) return found->second;
   UCollator* c = nullptr;
