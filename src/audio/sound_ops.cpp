@@ -2,6 +2,8 @@
 
 #include <mpg123.h>
 
+#include "platform/common/lazy_library.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -37,33 +39,46 @@ int32_t SizeOf(int64_t frames, int32_t frameBytes) {
   return int32_t(size);
 }
 
+// mpg123 is bound when a program first decodes MPEG audio.
+#define TOBIK_MPG123_FUNCTIONS(X) X(mpg123_decode) X(mpg123_delete) X(mpg123_format) X(mpg123_format_none) X(mpg123_getformat) X(mpg123_init) X(mpg123_new) X(mpg123_open_feed) X(mpg123_param) X(mpg123_rates)
+struct Mpg123Api {
+  TOBIK_MPG123_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+
+const Mpg123Api* Mpg123() {
+  return BindLazily<Mpg123Api>({"libmpg123.so.0"}, [](Mpg123Api& api, LazyBinder& binder) {
+    TOBIK_MPG123_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
+
 // Decodes MPEG audio with the library's own reader over the whole block.
 bool DecodeMpeg(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, long& rate, int& channels) {
-  static bool ready = mpg123_init() == MPG123_OK;
+  const Mpg123Api* m = Mpg123();
+  static bool ready = m && m->mpg123_init() == MPG123_OK;
   if (!ready) return false;
-  mpg123_handle* h = mpg123_new(nullptr, nullptr);
+  mpg123_handle* h = m->mpg123_new(nullptr, nullptr);
   if (!h) return false;
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  mpg123_format_none(h);
+  m->mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  m->mpg123_format_none(h);
   const long* rates;
   size_t count;
-  mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  bool ok = mpg123_open_feed(h) == MPG123_OK;
+  m->mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i) m->mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  bool ok = m->mpg123_open_feed(h) == MPG123_OK;
   int encoding = 0;
   rate = 0;
   channels = 0;
   unsigned char out[16384];
   size_t done = 0;
-  int r = ok ? mpg123_decode(h, data, size, out, sizeof out, &done) : MPG123_ERR;
+  int r = ok ? m->mpg123_decode(h, data, size, out, sizeof out, &done) : MPG123_ERR;
   for (;;) {
-    if (r == MPG123_NEW_FORMAT) mpg123_getformat(h, &rate, &channels, &encoding);
+    if (r == MPG123_NEW_FORMAT) m->mpg123_getformat(h, &rate, &channels, &encoding);
     if (done) pcm.insert(pcm.end(), out, out + done);
     if (r == MPG123_ERR || r == MPG123_NEED_MORE || r == MPG123_DONE) break;
     if (pcm.size() > size_t(INT32_MAX) / 2) break;
-    r = mpg123_decode(h, nullptr, 0, out, sizeof out, &done);
+    r = m->mpg123_decode(h, nullptr, 0, out, sizeof out, &done);
   }
-  mpg123_delete(h);
+  m->mpg123_delete(h);
   return rate > 0 && (channels == 1 || channels == 2) && !pcm.empty() && r != MPG123_ERR;
 }
 

@@ -111,7 +111,7 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
             NameExecutor(fused, "fused operator");
           }
       }
-      if (FusionEnabled && row.fuse && row.kind == Kind::Number && Items.items[header].param == 1)
+      if (FusionEnabled && row.fuse && row.kind == Kind::Number && Items.items[header].param >= 1)
         FuseNumberExpression(header);
       return true;
     }

@@ -19,6 +19,12 @@ namespace {
 // where the divisor was found at compile time to take its fast path
 // whenever the dividend is whole (or always, for a power of two).
 enum StepOp : uint8_t { kOpAdd, kOpSubtract, kOpMultiply, kOpDivide, kOpRemainder, kOpDivideWhole, kOpDividePower };
+// Steps that only fill a register: a simple operand read at its place in
+// the order of evaluation, and any other number item run in place (a call,
+// an item of a list, a function of a text...).
+enum LoadOp : uint8_t { kOpLoad = 7, kOpEvaluate = 8 };
+// Functions of one operand: the integer part and the absolute value.
+enum UnaryOp : uint8_t { kOpIntegerPart = 9, kOpAbsolute = 10 };
 
 // Where a step's operand comes from: a register, or a simple operand item
 // (the values of Simple).
@@ -76,8 +82,10 @@ template <int Op, int A, int B>
 
 // The root's data is the index of a header whose `a` is the size of the
 // tree (the root's own jump belongs to the block of operands it may be
-// in), followed by its steps.
-double ExecNumberExpression() {
+// in), followed by its steps. kEvaluates: some steps run items, which may
+// call functions and so change variables; the expression is not pure.
+template <bool kEvaluates>
+double NumberExpression() {
   ExecItem* root = Self();
   const ExpressionStep* header = steps.data() + root->data;
   const ExpressionStep* st = header + 1;
@@ -99,6 +107,24 @@ double ExecNumberExpression() {
       TOBIK_STEP(kOpDivideWhole, 2, 3) TOBIK_STEP(kOpDivideWhole, 3, 3)
       TOBIK_STEP(kOpDividePower, 0, 3) TOBIK_STEP(kOpDividePower, 1, 3)
       TOBIK_STEP(kOpDividePower, 2, 3) TOBIK_STEP(kOpDividePower, 3, 3)
+#define TOBIK_UNARY(OP, F)                                                       \
+  case OP * 16 + kRegister * 4: r = F(OperandValue<kRegister>(root, st->a, st->ra, regs)); break;         \
+  case OP * 16 + kSimpleGlobal * 4: r = F(OperandValue<kSimpleGlobal>(root, st->a, st->ra, regs)); break; \
+  case OP * 16 + kSimpleLocal * 4: r = F(OperandValue<kSimpleLocal>(root, st->a, st->ra, regs)); break;   \
+  case OP * 16 + kSimpleConst * 4: r = F(OperandValue<kSimpleConst>(root, st->a, st->ra, regs)); break;
+      TOBIK_UNARY(kOpIntegerPart, IntegerPart)
+      TOBIK_UNARY(kOpAbsolute, Absolute)
+#undef TOBIK_UNARY
+      case kOpLoad * 16 + kSimpleGlobal * 4: r = OperandValue<kSimpleGlobal>(root, st->a, 0, regs); break;
+      case kOpLoad * 16 + kSimpleLocal * 4: r = OperandValue<kSimpleLocal>(root, st->a, 0, regs); break;
+      case kOpEvaluate * 16:
+        if constexpr (kEvaluates) {
+          ExecItem* item = root + st->a;
+          CurrentItem = item + 1;
+          r = reinterpret_cast<NumberFn>(item->fn)();
+          break;
+        }
+        [[fallthrough]];
 #undef TOBIK_STEP_AB
 #undef TOBIK_STEP_B
 #undef TOBIK_STEP
@@ -111,6 +137,9 @@ double ExecNumberExpression() {
     regs[st->target] = r;
   }
 }
+
+double ExecNumberExpression() { return NumberExpression<false>(); }
+double ExecNumberExpressionEvaluating() { return NumberExpression<true>(); }
 
 // Expressions of two or three operators in the usual shapes run as one
 // function each, with the operand kinds (two bits each, in the order of
@@ -331,6 +360,7 @@ const std::unordered_map<AnyFn, ExecutorRole>& ExecutorRoles() {
     for (int shape = 0; shape < 3; ++shape)
       for (NumberFn f : kFrameShapes[size_t(shape)]) m[AsAny(f)] = {kFrameShape, 0, shape};
     m[AsAny(ExecNumberExpression)] = {kExpressionRoot, 0, 0};
+    m[AsAny(ExecNumberExpressionEvaluating)] = {kExpressionRoot, 0, 0};
     return m;
   }();
   return roles;
@@ -344,7 +374,7 @@ int OperatorOf(const ExecItem& item) {
   if (found == roles.end()) return -1;
   const ExecutorRole& r = found->second;
   switch (r.role) {
-    case kPlainOperator: return item.param == 1 ? r.op : -1;
+    case kPlainOperator: return item.param >= 1 ? r.op : -1;
     case kFusedOperator:
     case kShape: return r.op;
     case kFrameShape: return AsElementOperator(int(uint32_t(item.data) >> (r.shape == 2 ? 6 : 3) & 7));
@@ -364,27 +394,20 @@ struct StepOperand {
   int32_t offset;
 };
 
-// Compiles the tree at item root + pos into steps whose result lands in
-// register `depth` (or is the operand itself for a leaf); false when the
-// tree has another shape or needs too many registers.
+// What a tree holds besides two-operand operators over simple operands.
+struct TreeFeatures {
+  bool evaluates = false;  // items run in place
+  bool general = false;    // those, loads or operators of more operands: no fixed shape
+  int operators = 0;       // steps of the five operators
+  int dispatched = 0;      // operator items and simple operands the plain executors dispatch
+};
+
 bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std::vector<ExpressionStep>& out,
-                 StepOperand& result, std::vector<int>& nodes) {
-  if (pos >= end || depth >= kRegisters || nodes.size() >= kMaxNodes) return false;
-  const ExecItem& item = root[pos];
-  if (Simple s = SimpleOperandOf(item)) {
-    nodes.push_back(-1 - int(s));
-    result = {uint8_t(s), 0, pos++};
-    return true;
-  }
-  int op = OperatorOf(item);
-  if (op < 0) return false;
-  nodes.push_back(op);
-  // The operands follow, also under a fused expression's root.
-  ++pos;
-  StepOperand a, b;
-  if (!CompileTree(root, end, pos, depth, out, a, nodes)) return false;
-  size_t bNode = nodes.size();
-  if (!CompileTree(root, end, pos, a.source == kRegister ? depth + 1 : depth, out, b, nodes)) return false;
+                 StepOperand& result, std::vector<int>& nodes, TreeFeatures& features);
+
+// The step of `op` over a and b into register `depth`.
+void EmitStep(const ExecItem* root, int op, const StepOperand& a, const StepOperand& b, int depth,
+              std::vector<ExpressionStep>& out, std::vector<int>& nodes, size_t bNode, TreeFeatures& features) {
   if (op == kOpDivide && b.source == kSimpleConst) {
     double d = root[b.offset].Constant();
     if (PowerOfTwo(d)) {
@@ -395,7 +418,106 @@ bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std
     }
   }
   out.push_back({uint8_t(op * 16 + a.source * 4 + b.source), uint8_t(depth), a.reg, b.reg, a.offset, b.offset});
-  result = {kRegister, uint8_t(depth), 0};
+  ++features.operators;
+}
+
+// Compiles operand b of an operator whose left side is `a` into `b`, with
+// registers from `depth`. A variable read on the left must not come after
+// items the right side runs (a call may change it): it is then loaded
+// first, into a register of its own.
+bool CompileRight(const ExecItem* root, int32_t end, int32_t& pos, int depth, std::vector<ExpressionStep>& out,
+                  StepOperand& a, StepOperand& b, std::vector<int>& nodes, TreeFeatures& features) {
+  int32_t start = pos;
+  size_t steps = out.size(), nodeCount = nodes.size();
+  TreeFeatures before = features;
+  int bDepth = a.source == kRegister ? depth + 1 : depth;
+  if (!CompileTree(root, end, pos, bDepth, out, b, nodes, features)) return false;
+  if (a.source != kSimpleGlobal && a.source != kSimpleLocal) return true;
+  bool evaluatesInB = false;
+  for (size_t k = steps; k < out.size(); ++k) evaluatesInB |= out[k].code == kOpEvaluate * 16;
+  if (!evaluatesInB) return true;
+  if (depth + 1 >= kRegisters) return false;
+  out.resize(steps);
+  nodes.resize(nodeCount);
+  features = before;
+  out.push_back({uint8_t(kOpLoad * 16 + a.source * 4), uint8_t(depth), 0, 0, a.offset, 0});
+  a = {kRegister, uint8_t(depth), 0};
+  features.general = true;
+  pos = start;
+  return CompileTree(root, end, pos, depth + 1, out, b, nodes, features);
+}
+
+// Compiles the tree at item root + pos into steps whose result lands in
+// register `depth` (or is the operand itself for a leaf); false when the
+// tree needs too many registers or steps.
+bool CompileTree(const ExecItem* root, int32_t end, int32_t& pos, int depth, std::vector<ExpressionStep>& out,
+                 StepOperand& result, std::vector<int>& nodes, TreeFeatures& features) {
+  if (pos >= end || depth >= kRegisters || nodes.size() >= kMaxNodes) return false;
+  const ExecItem& item = root[pos];
+  if (Simple s = SimpleOperandOf(item)) {
+    nodes.push_back(-1 - int(s));
+    result = {uint8_t(s), 0, pos++};
+    ++features.dispatched;
+    return true;
+  }
+  int op = OperatorOf(item);
+  static const AnyFn kIntegerPartFn = FindElement(kIntegerPart, Kind::Number)->fn;
+  static const AnyFn kAbsoluteFn = FindElement(kAbsolute, Kind::Number)->fn;
+  if (op < 0 && (item.fn == kIntegerPartFn || item.fn == kAbsoluteFn)) {
+    // A function of one operand, which follows it; where that operand
+    // cannot be fused, the function is run in place as a whole.
+    int32_t start = pos;
+    size_t steps = out.size(), nodeCount = nodes.size();
+    TreeFeatures before = features;
+    nodes.push_back(-1 - int(kSimpleConst) - 2);
+    features.general = true;
+    ++pos;
+    StepOperand a;
+    if (CompileTree(root, end, pos, depth, out, a, nodes, features)) {
+      int unary = item.fn == kIntegerPartFn ? kOpIntegerPart : kOpAbsolute;
+      out.push_back({uint8_t(unary * 16 + a.source * 4), uint8_t(depth), a.reg, 0, a.offset, 0});
+      ++features.operators;
+      ++features.dispatched;
+      result = {kRegister, uint8_t(depth), 0};
+      return true;
+    }
+    pos = start;
+    out.resize(steps);
+    nodes.resize(nodeCount);
+    features = before;
+  }
+  if (op < 0) {
+    // Any other number item, run in place: an operand of an operator knows
+    // its size (the distance to the next operand).
+    if (pos == 0 || item.next < 1 || item.next > end - pos) return false;
+    nodes.push_back(-1 - int(kSimpleConst) - 1);
+    out.push_back({uint8_t(kOpEvaluate * 16), uint8_t(depth), 0, 0, pos, 0});
+    features.evaluates = features.general = true;
+    result = {kRegister, uint8_t(depth), 0};
+    pos += item.next;
+    return true;
+  }
+  nodes.push_back(op);
+  // An operator fused before runs its whole tree as one dispatch.
+  Role role = ExecutorRoles().at(item.fn).role;
+  int dispatchedBefore = features.dispatched;
+  ++features.dispatched;
+  // The operands follow, also under a fused root (whose param stays the
+  // operator's); n operands fold from the left.
+  int32_t operands = item.param + 1;
+  if (operands < 2) return false;
+  if (operands > 2) features.general = true;
+  ++pos;
+  StepOperand a, b;
+  if (!CompileTree(root, end, pos, depth, out, a, nodes, features)) return false;
+  for (int32_t k = 1; k < operands; ++k) {
+    size_t bNode = nodes.size();
+    if (!CompileRight(root, end, pos, depth, out, a, b, nodes, features)) return false;
+    EmitStep(root, op, a, b, depth, out, nodes, bNode, features);
+    a = {kRegister, uint8_t(depth), 0};
+  }
+  if (role != kPlainOperator) features.dispatched = dispatchedBefore + 1;
+  result = a;
   return true;
 }
 
@@ -407,11 +529,16 @@ void FuseNumberExpression(int32_t at) {
   std::vector<int> nodes;
   int32_t pos = 0;
   StepOperand result;
+  TreeFeatures features;
   const ExecItem* root = Items.items + at;
-  if (!CompileTree(root, Items.count - at, pos, 0, compiled, result, nodes)) return;
-  if (pos != Items.count - at || compiled.size() < 2) return;
+  if (!CompileTree(root, Items.count - at, pos, 0, compiled, result, nodes, features)) return;
+  if (pos != Items.count - at || features.operators < 2) return;
+  // Steps that run items cost a step each besides the item: fused only
+  // where fewer steps remain than the plain executors dispatch.
+  if (features.general && compiled.size() >= size_t(features.dispatched)) return;
   uint32_t kinds;
-  if (NumberFn shape = ShapeOf(nodes, kinds)) {
+  NumberFn shape = features.general ? nullptr : ShapeOf(nodes, kinds);
+  if (shape) {
     // No global operand: the frame form, operators from the steps.
     int leaves = compiled.size() == 3 ? 4 : 3;
     bool frame = true;
@@ -434,16 +561,18 @@ void FuseNumberExpression(int32_t at) {
     return;
   }
   compiled.back().target = kResult;
+  AnyFn fn = features.evaluates ? AsAny(ExecNumberExpressionEvaluating) : AsAny(ExecNumberExpression);
   Items.items[at].data = int32_t(steps.size());
-  Items.items[at].fn = AsAny(ExecNumberExpression);
+  Items.items[at].fn = fn;
   steps.push_back({0, 0, 0, 0, pos, 0});
   steps.insert(steps.end(), compiled.begin(), compiled.end());
-  NameExecutor(AsAny(ExecNumberExpression), "number expression (fused)");
+  NameExecutor(fn, features.evaluates ? "number expression running items (fused)" : "number expression (fused)");
 }
 
 void ClearNumberExpressions() { steps.clear(); }
 
 bool IsNumberExpression(AnyFn fn) {
+  if (fn == AsAny(ExecNumberExpressionEvaluating)) return false;
   auto found = ExecutorRoles().find(fn);
   if (found == ExecutorRoles().end()) return false;
   Role role = found->second.role;

@@ -53,11 +53,7 @@ double Apply() {
 double Cot(double x) { return double(1 / Wide(std::tan(x))); }
 double ArcCot(double x) { return std::atan(double(1 / Wide(x))); }
 
-// Truncated toward zero; outside the 32-bit range the low 32 bits of the
-// truncated 64-bit value, read as signed.
-double IntegerPart(double x) { return int32_t(uint32_t(uint64_t(TruncToInt64(x)))); }
 double FractionalPart(double x) { return Subtract(x, IntegerPart(x)); }
-double Absolute(double x) { return std::fabs(x); }
 double SquareRoot(double x) { return std::sqrt(x); }
 
 double Factorial(double x) {

@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/fusion.h"
+#include "engine/operands.h"
 
 namespace tobik {
 
@@ -98,7 +99,25 @@ namespace tobik {
 }
 
 // The remainder with the sign of a (fmod).
-double Remainder(double a, double b);
+double RemainderWide(double a, double b);
+// Whole operands within 32 bits, the usual case, divide as 32-bit integers
+// in place (the quotient and remainder are exact, |a| < 2^31 cannot
+// overflow); a zero remainder keeps the sign of a, as fmod's does.
+[[gnu::always_inline]] inline double Remainder(double a, double b) {
+  if (std::fabs(a) < 2147483648.0 && std::fabs(b) < 2147483648.0) {
+    int32_t ia = int32_t(a), ib = int32_t(b);
+    if (double(ia) == a && double(ib) == b && ib != 0) [[likely]] {
+      int32_t r = ia % ib;
+      return r == 0 ? std::copysign(0.0, a) : double(r);
+    }
+  }
+  return RemainderWide(a, b);
+}
+
+// Truncated toward zero; outside the 32-bit range the low 32 bits of the
+// truncated 64-bit value, read as signed.
+inline double IntegerPart(double x) { return int32_t(uint32_t(uint64_t(TruncToInt64(x)))); }
+inline double Absolute(double x) { return std::fabs(x); }
 
 // A two-operand operator whose operands are simple, read in place.
 template <double (*Combine)(double, double)>

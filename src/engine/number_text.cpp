@@ -94,6 +94,20 @@ double ParseNumber(std::string_view s) {
 }
 
 std::string FormatNumber(double value) {
+  // Whole numbers below 10^15 are their digits (the steps below give the
+  // same, a hundred times slower); zero keeps its own rule.
+  if (std::fabs(value) < 1e15 && value != 0 && value == std::trunc(value)) {
+    char text[24];
+    char* end = text + sizeof text;
+    char* p = end;
+    uint64_t whole = uint64_t(std::fabs(value));
+    do {
+      *--p = char('0' + whole % 10);
+      whole /= 10;
+    } while (whole);
+    if (value < 0) *--p = '-';
+    return std::string(p, size_t(end - p));
+  }
   uint64_t bits;
   std::memcpy(&bits, &value, 8);
   if (bits == 0x7FF0000000000000ull) return "1#INF";

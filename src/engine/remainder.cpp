@@ -1,4 +1,4 @@
-// The remainder: whole numbers below 2^53 as 64-bit integers.
+// The remainder of whole numbers beyond the 32-bit range, and of the rest.
 #include <cmath>
 #include <cstdint>
 
@@ -8,7 +8,7 @@ namespace tobik {
 
 // Whole numbers below 2^53 are exact as 64-bit integers, whose remainder
 // is then the exact one, many times faster than the general case.
-double Remainder(double a, double b) {
+double RemainderWide(double a, double b) {
   constexpr double kExact = 9007199254740992.0;
   if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
     int64_t ia = int64_t(a), ib = int64_t(b);

@@ -1,7 +1,5 @@
 #include "engine/text_case.h"
 
-#include <unicode/ucol.h>
-
 #include <clocale>
 #include <cstring>
 #include <cwctype>
@@ -12,6 +10,7 @@
 #include "base/codepage.h"
 #include "base/languages.h"
 #include "engine/text.h"
+#include "platform/platform_collation.h"
 
 namespace tobik {
 
@@ -54,22 +53,6 @@ const CaseTables& TablesOf(uint32_t codePage) {
   return t;
 }
 
-// ICU's collator of the current language, the same on every machine (the
-// system's collation depends on the locales installed). Null where ICU
-// has none, which leaves the order of the characters' codes.
-UCollator* CurrentCollator() {
-  static UCollator* collators[kLanguageRows] = {};
-  static bool tried[kLanguageRows] = {};
-  int row = Language.currentRow;
-  if (!tried[row]) {
-    tried[row] = true;
-    UErrorCode status = U_ZERO_ERROR;
-    collators[row] = ucol_open(LanguageTable[row].tag, &status);
-    if (U_FAILURE(status)) collators[row] = nullptr;
-  }
-  return collators[row];
-}
-
 // The text as UTF-16, up to its first zero (collation reads C strings).
 std::u16string CollationUnits(const Text& t) {
   std::u16string wide;
@@ -86,10 +69,11 @@ const uint8_t* LowerTable(uint32_t codePage) { return TablesOf(codePage).lower; 
 
 int CollateTexts(const Text& a, const Text& b) {
   std::u16string wa = CollationUnits(a), wb = CollationUnits(b);
-  if (UCollator* c = CurrentCollator()) {
-    return ucol_strcoll(c, reinterpret_cast<const UChar*>(wa.data()), int32_t(wa.size()),
-                        reinterpret_cast<const UChar*>(wb.data()), int32_t(wb.size()));
-  }
+  // The collation of the current language, the same on every machine (the
+  // system's depends on the locales installed).
+  int order;
+  if (PlatformCollate(LanguageTable[Language.currentRow].tag, wa.data(), wa.size(), wb.data(), wb.size(), order))
+    return order;
   return wa.compare(wb);
 }
 

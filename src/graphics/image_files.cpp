@@ -6,6 +6,7 @@
 
 #include "graphics/bitmap_files.h"
 #include "graphics/palette.h"
+#include "platform/common/lazy_library.h"
 
 namespace tobik {
 
@@ -23,11 +24,40 @@ bool SizeAllowed(int64_t w, int64_t h, std::string& error) {
 
 }  // namespace
 
+// libpng is bound when a program first reads or writes a PNG image.
+#define TOBIK_PNG_FUNCTIONS(X) X(png_image_begin_read_from_memory) X(png_image_finish_read) X(png_image_free) X(png_image_write_to_memory)
+struct PngApi {
+  TOBIK_PNG_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+
+const PngApi* Png() {
+  return BindLazily<PngApi>({"libpng16.so.16"}, [](PngApi& api, LazyBinder& binder) {
+    TOBIK_PNG_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
+
+// The compressed size first, then the image into a buffer of that size.
+bool WritePng(png_image& image, const void* pixels, int32_t stride, const void* colormap, std::vector<uint8_t>& png) {
+  const PngApi* p = Png();
+  if (!p) return false;
+  png_alloc_size_t bytes = 0;
+  if (!p->png_image_write_to_memory(&image, nullptr, &bytes, 0, pixels, stride, colormap)) return false;
+  png.resize(bytes);
+  if (!p->png_image_write_to_memory(&image, png.data(), &bytes, 0, pixels, stride, colormap)) return false;
+  png.resize(bytes);
+  return true;
+}
+
 bool DecodePng(const uint8_t* data, size_t size, RgbaImage& out, std::string& error) {
+  const PngApi* p = Png();
+  if (!p) {
+    error = "PNG images cannot be read here (libpng is missing)";
+    return false;
+  }
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
+  if (!p->png_image_begin_read_from_memory(&image, data, size)) {
     error = std::string("not a readable PNG (") + image.message + ")";
     return false;
   }
@@ -36,16 +66,16 @@ bool DecodePng(const uint8_t* data, size_t size, RgbaImage& out, std::string& er
   if (!SizeAllowed(image.width, image.height, error) ||
       uint64_t(image.width) * image.height > 8 * 1032 * uint64_t(size)) {
     if (error.empty()) error = "the PNG claims more pixels than its data can hold";
-    png_image_free(&image);
+    p->png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_RGBA;
   out.width = int32_t(image.width);
   out.height = int32_t(image.height);
   out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+  if (!p->png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
     error = std::string("the PNG cannot be read (") + image.message + ")";
-    png_image_free(&image);
+    p->png_image_free(&image);
     return false;
   }
   return true;
@@ -87,12 +117,7 @@ bool EncodeIndexedPng(const uint8_t* indices, int32_t width, int32_t height, boo
     colormap[4 * i + 2] = StandardPalette[i].b;
     colormap[4 * i + 3] = transparentZero && i == kTransparentIndex ? 0 : 255;
   }
-  png_alloc_size_t bytes = 0;
-  if (!png_image_write_get_memory_size(image, bytes, 0, indices, width, colormap)) return false;
-  png.resize(bytes);
-  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, indices, width, colormap)) return false;
-  png.resize(bytes);
-  return true;
+  return WritePng(image, indices, width, colormap, png);
 }
 
 bool EncodeRgbPng(const uint8_t* rgb, int32_t width, int32_t height, std::vector<uint8_t>& png) {
@@ -102,12 +127,7 @@ bool EncodeRgbPng(const uint8_t* rgb, int32_t width, int32_t height, std::vector
   image.width = uint32_t(width);
   image.height = uint32_t(height);
   image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t bytes = 0;
-  if (!png_image_write_get_memory_size(image, bytes, 0, rgb, width * 3, nullptr)) return false;
-  png.resize(bytes);
-  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, rgb, width * 3, nullptr)) return false;
-  png.resize(bytes);
-  return true;
+  return WritePng(image, rgb, width * 3, nullptr, png);
 }
 
 }  // namespace tobik

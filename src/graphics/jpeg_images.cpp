@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/common/lazy_library.h"
+
 namespace tobik {
 
 namespace {
@@ -104,6 +106,18 @@ CodedData CountCodedData(ByteSource& source) {
   return coded;
 }
 
+// libjpeg is bound when a program first reads a JPEG image.
+#define TOBIK_JPEG_FUNCTIONS(X) X(jpeg_CreateDecompress) X(jpeg_destroy_decompress) X(jpeg_finish_decompress) X(jpeg_read_header) X(jpeg_read_scanlines) X(jpeg_resync_to_restart) X(jpeg_start_decompress) X(jpeg_std_error)
+struct JpegApi {
+  TOBIK_JPEG_FUNCTIONS(TOBIK_LAZY_POINTER)
+};
+
+const JpegApi* Jpeg() {
+  return BindLazily<JpegApi>({"libjpeg.so.62"}, [](JpegApi& api, LazyBinder& binder) {
+    TOBIK_JPEG_FUNCTIONS(TOBIK_LAZY_BIND)
+  });
+}
+
 // Everything the library's callbacks reach, kept out of the frame that
 // calls setjmp: nothing with a destructor lives across the jump.
 struct JpegJob {
@@ -190,29 +204,30 @@ void CmykToBgr(const uint8_t* cmyk, JDIMENSION width, bool inverted, uint8_t* bg
 // back here.
 bool RunDecoder(JpegJob* job) {
   jpeg_decompress_struct* c = &job->cinfo;
+  const JpegApi* j = Jpeg();
   if (setjmp(job->jump)) {
-    jpeg_destroy_decompress(c);
+    j->jpeg_destroy_decompress(c);
     return false;
   }
-  jpeg_create_decompress(c);
+  j->jpeg_CreateDecompress(c, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
   c->src = &job->source;
   c->mem->max_memory_to_use = kWorkingMemory;
-  jpeg_read_header(c, TRUE);
+  j->jpeg_read_header(c, TRUE);
   int64_t pixels = int64_t(c->image_width) * c->image_height;
   if (c->image_width > uint32_t(kMaxPictureSide) || c->image_height > uint32_t(kMaxPictureSide) ||
       pixels > INT32_MAX || job->coded.scans > kMostScans ||
       pixels > (c->progressive_mode || c->arith_code ? kPixelsPerByte : kSequentialPixelsPerByte) * job->coded.bytes) {
-    jpeg_destroy_decompress(c);
+    j->jpeg_destroy_decompress(c);
     return false;
   }
   // CMYK comes as it is and is turned into colours here; the library
   // converts everything else.
   bool cmyk = c->jpeg_color_space == JCS_CMYK || c->jpeg_color_space == JCS_YCCK;
   c->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  jpeg_start_decompress(c);
+  j->jpeg_start_decompress(c);
   if (c->output_components != (cmyk ? 4 : 3) || c->output_width != c->image_width ||
       c->output_height != c->image_height) {
-    jpeg_destroy_decompress(c);
+    j->jpeg_destroy_decompress(c);
     return false;
   }
   AllocateImage(job);
@@ -225,13 +240,13 @@ bool RunDecoder(JpegJob* job) {
     JDIMENSION n = std::min<JDIMENSION>(cmyk ? 1 : 16, c->output_height - first);
     for (JDIMENSION k = 0; k < n; ++k) rows[k] = bgr + stride * (c->output_height - 1 - (first + k));
     if (cmyk) rows[0] = job->cmykRow.get();
-    if (jpeg_read_scanlines(c, rows, n) == 0) break;
+    if (j->jpeg_read_scanlines(c, rows, n) == 0) break;
     if (cmyk) CmykToBgr(job->cmykRow.get(), c->output_width, c->saw_Adobe_marker,
                         bgr + stride * (c->output_height - 1 - first));
   }
-  jpeg_finish_decompress(c);
+  j->jpeg_finish_decompress(c);
   job->end = job->delivered - int64_t(job->source.bytes_in_buffer);
-  jpeg_destroy_decompress(c);
+  j->jpeg_destroy_decompress(c);
   return !job->cutOff;
 }
 
@@ -240,8 +255,10 @@ bool RunDecoder(JpegJob* job) {
 bool DecodeJpeg(ByteSource& source, BgrImage& image, int64_t& end) {
   uint8_t magic[2];
   if (!source.ReadAt(0, magic, 2) || magic[0] != 0xFF || magic[1] != 0xD8) return false;
+  const JpegApi* j = Jpeg();
+  if (!j) return false;
   auto job = std::make_unique<JpegJob>();
-  job->cinfo.err = jpeg_std_error(&job->errors);
+  job->cinfo.err = j->jpeg_std_error(&job->errors);
   job->errors.error_exit = OnError;
   job->errors.emit_message = OnMessage;
   job->errors.output_message = OnOutput;
@@ -252,7 +269,7 @@ bool DecodeJpeg(ByteSource& source, BgrImage& image, int64_t& end) {
   job->source.init_source = InitSource;
   job->source.fill_input_buffer = FillInput;
   job->source.skip_input_data = SkipInput;
-  job->source.resync_to_restart = jpeg_resync_to_restart;
+  job->source.resync_to_restart = j->jpeg_resync_to_restart;
   job->source.term_source = TermSource;
   // A source in memory is handed over whole.
   if (const uint8_t* whole = source.Contiguous()) {

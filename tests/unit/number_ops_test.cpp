@@ -204,3 +204,32 @@ TEST(NumberSteps, QuotientsNearMidpointsTakeTheExtendedResult) {
 
 }  // namespace
 }  // namespace tobik
+
+namespace tobik {
+namespace {
+
+// The remainder is fmod's, sign of a zero result included, on both sides of
+// the 32-bit and 2^53 limits where its integer short ways end.
+TEST(NumberSteps, RemainderMatchesFmodBitForBit) {
+  const double edges[] = {0, -0.0, 1, -1, 2, 3, 7, -7, 0.5, -2.5, 1e-310, 2147483647.0, -2147483647.0,
+                          2147483648.0, -2147483648.0, 2147483649.0, 4294967296.0, 9007199254740991.0,
+                          9007199254740992.0, -9007199254740993.0, 1e300, HUGE_VAL, -HUGE_VAL, std::nan("")};
+  for (double a : edges)
+    for (double b : edges) {
+      double want = std::fmod(a, b);
+      if (std::isnan(want)) EXPECT_TRUE(std::isnan(Remainder(a, b))) << a << " mod " << b;
+      else EXPECT_EQ(Bits(Remainder(a, b)), Bits(want)) << a << " mod " << b;
+    }
+  std::mt19937_64 random(46);
+  for (int k = 0; k < 200000; ++k) {
+    int shift = int(random() % 60);
+    double a = double(int64_t(random()) >> shift), b = double(int64_t(random()) >> (shift + int(random() % 4)));
+    if (k % 3 == 0) a += 0.25;
+    double want = std::fmod(a, b);
+    if (std::isnan(want)) ASSERT_TRUE(std::isnan(Remainder(a, b)));
+    else ASSERT_EQ(Bits(Remainder(a, b)), Bits(want)) << a << " mod " << b;
+  }
+}
+
+}  // namespace
+}  // namespace tobik

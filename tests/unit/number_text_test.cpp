@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
 
 #include "base/languages.h"
 #include "engine/number_text.h"
@@ -48,6 +51,27 @@ TEST(FormatNumber, FifteenDigitsAndExponents) {
     EXPECT_EQ(FormatNumber(c.value), comma) << "value " << c.value;
   }
   ResetLanguages();
+}
+
+// Whole numbers below 10^15 are their decimal digits, sign included.
+TEST(FormatNumber, WholeNumbersAreTheirDigits) {
+  ResetLanguages();
+  SelectLanguage(kRowEnglish);
+  std::mt19937_64 random(46);
+  for (int k = 0; k < 300000; ++k) {
+    int64_t v = int64_t(random() >> (14 + random() % 50));
+    if (v >= 1000000000000000) continue;
+    if (k % 2) v = -v;
+    ASSERT_EQ(FormatNumber(double(v)), std::to_string(v));
+  }
+  for (int64_t p = 10; p <= 1000000000000000; p *= 10)
+    for (int64_t v : {p - 1, p, p + 1}) {
+      if (v >= 1000000000000000) continue;
+      EXPECT_EQ(FormatNumber(double(v)), std::to_string(v));
+      EXPECT_EQ(FormatNumber(double(-v)), std::to_string(-v));
+    }
+  EXPECT_EQ(FormatNumber(999999999999999.0), "999999999999999");
+  EXPECT_EQ(FormatNumber(-1e15), "-1e15");
 }
 
 TEST(FormatNumber, DecimalSeparatorFollowsLanguage) {

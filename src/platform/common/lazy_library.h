@@ -11,7 +11,10 @@
 namespace tobik {
 
 #define TOBIK_LAZY_POINTER(name) decltype(&::name) name = nullptr;
-#define TOBIK_LAZY_BIND(name) binder.Bind(api.name, #name);
+// The symbol is the name as the library's header leaves it (some headers
+// rename functions to versioned symbols).
+#define TOBIK_LAZY_STRING(name) #name
+#define TOBIK_LAZY_BIND(name) binder.Bind(api.name, TOBIK_LAZY_STRING(name));
 
 // Looks symbols up in one opened library and remembers whether all were there.
 class LazyBinder {
