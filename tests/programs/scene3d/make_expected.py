@@ -847,6 +847,246 @@ def shapes():
     pr.write("shapes", s)
 
 
+def texture_map(s, o, method=0, kind=0, origin=(0, 0, 0), rz=0.0, rx=0.0, ry=0.0, ou=-0.5, ov=-0.5, su=1.0, sv=1.0):
+    """Texture coordinates (method 0) or colours sampled from the texture
+    (1 per vertex, 2 per face) from a projection; vertices split where faces
+    need different values."""
+    pos, nrm, uv, faces = (list(map(tuple, a)) for a in o.mesh)
+    if method != 0 and o.texture < 0:
+        return
+    texel = int(s.textures[o.texture][1].texel, 16) if method else None
+    # p' = (p - origin) Ry Rx Rz with the maps of the rules.
+    def frame(p):
+        x, y, z = (p[i] - origin[i] for i in range(3))
+        x, z = x * math.cos(ry) - z * math.sin(ry), x * math.sin(ry) + z * math.cos(ry)
+        y, z = y * math.cos(rx) + z * math.sin(rx), -y * math.sin(rx) + z * math.cos(rx)
+        x, y = x * math.cos(rz) + y * math.sin(rz), -x * math.sin(rz) + y * math.cos(rz)
+        return x, y, z
+    clamp = lambda a: min(max(a, -0.499), 0.499)
+    colours = [0] * len(pos)
+    written = [False] * len(pos)
+    new_faces = []
+    for f in faces:
+        f = list(f)
+        us, vs, axis = [], [], []
+        for k in f:
+            x, y, z = frame(pos[k])
+            axis.append(abs(x) + abs(z) < 0.001)
+            if kind == 0:
+                us.append(x), vs.append(y)
+            else:
+                us.append(clamp(math.atan2(x, -z) / (2 * math.pi)))
+                vs.append(y if kind == 1 else clamp(math.atan2(y, math.hypot(x, z)) / math.pi))
+        if kind != 0:
+            def on_axis():
+                for j in range(3):
+                    if axis[j]:
+                        us[j] = (us[(j + 1) % 3] + us[(j + 2) % 3]) / 2
+            on_axis()
+            for a, b in ((1, 0), (2, 0), (2, 1)):
+                if abs(us[a] - us[b]) > 0.5:
+                    us[a if us[a] < us[b] else b] += 1
+            on_axis()
+        uu = [u * su - ou for u in us]
+        vv = [ov - v * sv for v in vs]
+        for j, k in enumerate(f):
+            want = (f32(uu[j]), f32(vv[j])) if method == 0 else texel
+            have = uv[k] if method == 0 else colours[k]
+            if written[k] and have != want:
+                pos.append(pos[k]), nrm.append(nrm[k]), uv.append(uv[k]), colours.append(colours[k])
+                written.append(False)
+                k = len(pos) - 1
+                f[j] = k
+            written[k] = True
+            if method == 0:
+                uv[k] = want
+            else:
+                colours[k] = want
+        new_faces.append(tuple(f))
+    o.mesh = (pos, nrm, uv, new_faces)
+    if method == 0:
+        o.wrap = (1, 1)
+    else:
+        s.release_texture(o.texture)
+        o.texture = -1
+        o.colour_mode = 0
+        o.colours = (-1, colours)
+
+
+def surfaces():
+    pr = Program(["Materials shared by colours, blending codes, lights, fog and background,",
+                  "textures from pictures and texture mapping; expected output from make_expected.py."])
+    s = Scene()
+    white = Pic(100, 60, "FFFFFFFF", held=True)
+    pr.decls.append("    picture fill = fill 212 100x60")
+    pr.decls.append("    picture white")
+    pr.decls.append("    picture square = fill 212 64x64")
+    pr.decls.append("    picture clear = fill 0 8x8")
+    pr.decls.append("    picture shade = fill 1 4x2")
+    pr.decls.append("    picture none")
+
+    def new(var, element="d3d_wall", built=None):
+        pr.number(var)
+        pr.code(("$" + var, (element,)))
+        i = s.create()
+        s.current = i
+        o = s.objects[i]
+        if element == "d3d_light":
+            o.kind = 4
+            o.light = s.create_light(i)
+        elif element != "d3d_empty":
+            o.kind = 2
+            o.mesh, o.wrap = built or wall()
+        return i
+
+    def colour(element, value, field, stored):
+        pr.code((element, value))
+        o = s.objects[s.current]
+        setattr(o, field, stored)
+        o.colour_mode = 2
+        s.build_material(o)
+
+    # Equal colours share a material; ambient -1 follows the colour.
+    a = new("a")
+    colour("d3d_color", 0x3366CC, "diffuse", 0x3366CC)
+    colour("d3d_specular", 0x808080, "specular", 0x808080)
+    colour("d3d_power", 200, "power", 128.0)
+    pr.show("power", ("d3d_power",), 128)
+    b = new("b")
+    colour("d3d_power", 128, "power", 128.0)
+    colour("d3d_specular", 0x808080, "specular", 0x808080)
+    colour("d3d_color", 0x3366CC, "diffuse", 0x3366CC)
+    colour("d3d_ambient", -5, "ambient", -1)
+    pr.show("ambient", ("d3d_ambient",), -1)
+    colour("d3d_emissive", -3, "emissive", 0)
+    colour("d3d_ambient", 0x010203, "ambient", 0x010203)
+    pr.code(("d3d_color", -2))
+    s.objects[b].colour_mode = 1
+    pr.show("colour", ("d3d_color",), -2)
+    pr.code(("d3d_color", -1))
+    s.objects[b].colour_mode = 0
+    pr.show("colour", ("d3d_color",), -1)
+    # Blending codes: 100, 35, 150 (as 1), 6; then alpha references.
+    for code in (100, 35, 150, 6):
+        pr.code(("d3d_transparent", code))
+    s.objects[b].transparency, s.objects[b].blend, s.objects[b].sorted = 6, (1, 6, 0), 1
+    pr.show("transparent", ("d3d_transparent",), 6)
+    for ref in (0.5, 2, 0):
+        pr.code(("d3d_alpharef", ref))
+    pr.show("alpharef", ("d3d_alpharef",), 0)
+    # Lights.
+    li = new("li", "d3d_light")
+    l = s.lights[s.objects[li].light]
+    pr.code(("d3d_light_color", 0x00FF80))
+    l["colour"] = 0x00FF80
+    s.recompute_light(l)
+    pr.code(("d3d_light_type", 5))
+    pr.show("type", ("d3d_light_type",), 1)
+    pr.code(("d3d_light_type", 2))
+    l["type"] = 2
+    pr.code(("d3d_light_inner", 1))
+    pr.code(("d3d_light_outer", 0.5))
+    l["inner"], l["outer"] = normalise_angle(1), normalise_angle(0.5)
+    s.recompute_light(l)
+    pr.code(("d3d_light_outer", 5))
+    l["outer"] = math.pi
+    s.recompute_light(l)
+    pr.code(("d3d_light_att0", 0))
+    l["att"][0] = 0.0
+    s.recompute_light(l)
+    pr.code(("d3d_light_range", -3))
+    l["range"] = 0.0
+    pr.show("range", ("d3d_light_range",), 0)
+    pr.code(("d3d_trans_y", 3), ("d3d_rotate_x", 0.5))
+    s.objects[li].trans[1] = 3.0
+    s.objects[li].angle[0] = 0.5
+    pr.number("lc")
+    pr.code(("$lc", ("d3d_clone", "$li")))
+    lc = s.clone_tree(li)
+    s.current = lc
+    pr.code(("d3d_light_att1", 0.25), ("d3d_visible", "false"))
+    l2 = s.lights[s.objects[lc].light]
+    l2["att"] = [0.0, 0.25, 0.0]
+    s.recompute_light(l2)
+    l2["enabled"] = 0
+    s.objects[lc].visible = 0
+    pr.show("att0", ("d3d_light_att0",), 0)
+    pr.code(("d3d_object_id", "$a"))
+    s.current = a
+    pr.show("not a light", ("d3d_light_type",), 3)
+    pr.code(("d3d_delete", 2))
+    s.delete(2)
+    # Scene settings.
+    for element, value in (("d3d_back_color", 0x102030), ("d3d_fog_start", 5), ("d3d_fog_mode", 6),
+                           ("d3d_ambient_light", 0x203040), ("d3d_reduction", 5000)):
+        pr.code((element, value))
+    s.back, s.fog, s.fog_values[0], s.fog_mode, s.vertex_fog, s.ambient = 0x102030, 0x102030, 5.0, 2, 1, 0x203040
+    s.reduction = 1000.0
+    pr.show("fog mode", ("d3d_fog_mode",), 6)
+    pr.code(("d3d_fog_mode", 9), ("d3d_reduction", 0.5))
+    s.fog_mode, s.vertex_fog, s.reduction = 1, 0, 1.0
+    pr.show("reduction", ("d3d_reduction",), 1)
+    # Textures: sizes for a driver that needs powers of two, holes and
+    # shadows, sharing and freeing of entries.
+    pr.code(("$white", ("e689", "$fill")))
+    t1 = new("t1")
+    pr.code(("d3d_texture", "$white"))
+    s.objects[t1].texture = s.add_texture(white)
+    t2 = new("t2", "d3d_cube", cube(True, True))
+    pr.code(("d3d_texture", "$white"))
+    s.objects[t2].texture = s.add_texture(white)
+    pr.show("width", ("e687", ("d3d_texture",)), num_text(100 / 32))
+    pr.code(("d3d_object_id", "$t1"), ("d3d_texture", "$none"))
+    s.current = t1
+    s.release_texture(s.objects[t1].texture)
+    s.objects[t1].texture = -1
+    pr.code(("d3d_delete", "$t2"))
+    white.held = True
+    s.delete(t2)
+    # The entry stays while the program holds the picture, and goes with it.
+    pr.code(("$white", "$none"))
+    white.held = False
+    s.textures[0] = [0, None, 1.0]
+    t3 = new("t3")
+    pr.code(("d3d_reduction", 4), ("d3d_texture", "$square"))
+    s.reduction = 4.0
+    s.objects[t3].texture = s.add_texture(Pic(64, 64, "FFFFFFFF"))
+    pr.code(("d3d_reduction", 1))
+    s.reduction = 1.0
+    t4 = new("t4")
+    pr.code(("d3d_texture", "$clear"))
+    s.objects[t4].texture = s.add_texture(Pic(8, 8, "00000000"))
+    pr.code(("d3d_back_picture", "$shade"))
+    s.back_picture = s.add_texture(Pic(4, 2, "FF000000"))
+    # Texture mapping: planar on a wall, cylindrical on a sphere (split
+    # along the seam), colours sampled from the texture.
+    pr.code(("d3d_object_id", "$t3"), ("d3d_textmap",))
+    s.current = t3
+    texture_map(s, s.objects[t3])
+    pr.number("sp")
+    pr.code(("$sp", ("d3d_sphere",)))
+    sp = s.create()
+    s.current = sp
+    s.objects[sp].kind = 2
+    s.objects[sp].mesh, s.objects[sp].wrap = sphere(4)
+    pr.code(("d3d_textmap", ("d3d_textmap_type", 1), ("d3d_textmap_oy", 0.25), ("d3d_textmap_su", 2),
+             ("d3d_textmap_rx", 0.1)))
+    texture_map(s, s.objects[sp], kind=1, origin=(0, 0.25, 0), su=2.0, rx=0.1)
+    pr.code(("d3d_texture", "$square"))
+    s.objects[sp].texture = s.add_texture(s.textures[s.objects[t3].texture][1])
+    pr.code(("d3d_textmap", 1, 2))
+    texture_map(s, s.objects[sp], method=1, kind=2)
+    pr.number("cu")
+    pr.code(("$cu", ("d3d_cube",)), ("d3d_texture", "$clear"), ("d3d_textmap", 2))
+    cu = s.create()
+    s.current = cu
+    s.objects[cu].kind = 2
+    s.objects[cu].mesh, s.objects[cu].wrap = cube(True, True)
+    s.objects[cu].texture = s.add_texture(s.textures[s.objects[t4].texture][1])
+    texture_map(s, s.objects[cu], method=2)
+    pr.write("surfaces", s)
+
+
 class Pic:
     def __init__(self, w, h, texel, held=True):
         self.w, self.h, self.texel, self.held = w, h, texel, held
@@ -858,6 +1098,7 @@ PICTURE = Pic(100, 60, "FFFFFFFF")
 def main():
     transforms()
     shapes()
+    surfaces()
 
 
 if __name__ == "__main__":
