@@ -93,14 +93,17 @@ void Rotate(double m[16], int axis, double s, double c, int rows) {
 // The axes of each rotation order.
 constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
+// a * b for affine matrices (fourth column 0, 0, 0, 1), which every local
+// and world matrix is.
 void Multiply(const float a[16], const float b[16], float out[16]) {
   float r[16];
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += double(a[i * 4 + k]) * double(b[k * 4 + j]);
+    for (int j = 0; j < 3; ++j) {
+      double sum = i == 3 ? double(b[12 + j]) : 0;
+      for (int k = 0; k < 3; ++k) sum += double(a[i * 4 + k]) * double(b[k * 4 + j]);
       r[i * 4 + j] = float(sum);
     }
+  r[3] = r[7] = r[11] = 0, r[15] = 1;
   std::memcpy(out, r, sizeof r);
 }
 
@@ -258,7 +261,10 @@ int32_t CloneTree(int32_t id) {
   int32_t parentClone = top;
   while (s >= 0) {
     int32_t c = CloneObject(s);
-    Link(parentClone, c);
+    // A fresh clone is no ancestor of anything: no cycle check (which
+    // would climb the whole depth at each node of a deep chain).
+    Unlink(c);
+    LinkFirst(parentClone, c);
     const Object3D& so = Objects.objects[s];
     if (so.firstChild >= 0) {
       clones.push_back(c);
