@@ -308,6 +308,13 @@ void DeleteOne(int32_t id) {
 
 void DeleteObject(int32_t id) {
   if (!IsObject(id)) return;
+  // The camera outlives the group it was linked into: it goes back to
+  // the root with its own transform, so that id 1 stays the camera.
+  if (id != kCameraId && id != kRootId && IsInSubtree(kCameraId, id)) {
+    Unlink(kCameraId);
+    LinkFirst(kRootId, kCameraId);
+    Objects.objects[kCameraId].worldDirty = 1;
+  }
   // Children first, without recursion: trees may be deep.
   int32_t n = id;
   for (;;) {
