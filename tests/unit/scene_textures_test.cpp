@@ -60,17 +60,17 @@ TEST_F(SceneTextures, SizesFollowTheCapabilities) {
 TEST_F(SceneTextures, AnImageIsMadeAgainOnlyForASmallerSize) {
   Picture p = Filled(100, 60, kBlackIndex);
   int32_t t = AddTexture(p);
-  const TextureImage* image = TextureImageOf(t);
-  EXPECT_EQ(image->width, 128);
+  Caps.maxTextureWidth = 32;
+  EXPECT_EQ(TextureImageOf(t)->width, 32);
   // Another driver that allows more keeps the image; one that allows less
   // makes it again.
   DriverKey = 801;
-  Caps.square = true;  // 128 x 128 now
-  EXPECT_EQ(TextureImageOf(t)->width, 128);
+  Caps.maxTextureWidth = 32768;
+  EXPECT_EQ(TextureImageOf(t)->width, 32);
   EXPECT_EQ(TextureImageOf(t)->height, 64);
   DriverKey = 104;
-  Caps.maxTextureWidth = 32;
-  EXPECT_EQ(TextureImageOf(t)->width, 32);
+  Caps.maxTextureWidth = 16;
+  EXPECT_EQ(TextureImageOf(t)->width, 16);
   EXPECT_EQ(TextureImageOf(t)->pixels[0], 0xFF000000u);
 }
 
