@@ -569,6 +569,15 @@ namespace tobik {
   X(kD3dDelete, 811, "d3d_delete") \
   X(kD3dVisible, 812, "d3d_visible") \
   X(kD3dLink, 813, "d3d_link") \
+  X(kD3dScaleX, 816, "d3d_scale_x") \
+  X(kD3dScaleY, 817, "d3d_scale_y") \
+  X(kD3dScaleZ, 818, "d3d_scale_z") \
+  X(kD3dRotateX, 819, "d3d_rotate_x") \
+  X(kD3dRotateY, 820, "d3d_rotate_y") \
+  X(kD3dRotateZ, 821, "d3d_rotate_z") \
+  X(kD3dTransX, 822, "d3d_trans_x") \
+  X(kD3dTransY, 823, "d3d_trans_y") \
+  X(kD3dTransZ, 824, "d3d_trans_z") \
   X(kD3dColor, 826, "d3d_color") \
   X(kD3dEmissive, 827, "d3d_emissive") \
   X(kD3dPower, 828, "d3d_power") \
@@ -595,10 +604,16 @@ namespace tobik {
   X(kD3dLightInner, 850, "d3d_light_inner") \
   X(kD3dLightOuter, 851, "d3d_light_outer") \
   X(kD3dLightRange, 852, "d3d_light_range") \
+  X(kD3dLightAtt0, 853, "d3d_light_att0") \
+  X(kD3dLightAtt1, 854, "d3d_light_att1") \
+  X(kD3dLightAtt2, 855, "d3d_light_att2") \
   X(kD3dBackColor, 858, "d3d_back_color") \
   X(kD3dBackPicture, 859, "d3d_back_picture") \
   X(kD3dFogColor, 860, "d3d_fog_color") \
   X(kD3dFogMode, 861, "d3d_fog_mode") \
+  X(kD3dFogStart, 862, "d3d_fog_start") \
+  X(kD3dFogEnd, 863, "d3d_fog_end") \
+  X(kD3dFogDensity, 864, "d3d_fog_density") \
   X(kD3dViewFront, 865, "d3d_view_front") \
   X(kD3dViewBack, 866, "d3d_view_back") \
   X(kD3dUpper, 867, "d3d_upper") \
@@ -627,6 +642,12 @@ namespace tobik {
   X(kD3dAmbientLight, 893, "d3d_ambient_light") \
   X(kD3dMagfilter, 894, "d3d_magfilter") \
   X(kD3dMipmap, 895, "d3d_mipmap") \
+  X(kD3dObjectSolid, 896, "d3d_object_solid") \
+  X(kD3dObjectLighting, 897, "d3d_object_lighting") \
+  X(kD3dObjectSmooth, 898, "d3d_object_smooth") \
+  X(kD3dObjectMinfilter, 899, "d3d_object_minfilter") \
+  X(kD3dObjectMagfilter, 900, "d3d_object_magfilter") \
+  X(kD3dObjectMipmap, 901, "d3d_object_mipmap") \
   X(kD3dCulling, 902, "d3d_culling") \
   X(kD3dNormalize, 904, "d3d_normalize") \
   X(kD3dCircle, 905, "d3d_circle") \

@@ -10,6 +10,7 @@
 namespace tobik {
 
 void (*ReleaseTextureCache)(PictureData* picture) = nullptr;
+void (*PictureLeftToTextures)(PictureData* picture) = nullptr;
 
 namespace {
 
@@ -56,10 +57,14 @@ Picture& Picture::operator=(const Picture& other) {
 }
 
 void Picture::Release() {
-  if (--d_->refCount == 0) {
+  int32_t left = --d_->refCount;
+  if (left == 0) {
     if (d_->textureCache && ReleaseTextureCache) ReleaseTextureCache(d_);
     MemFree(d_->pixels);
     MemFree(d_);
+  } else if (left == 1 && d_->textureSlot >= 0 && PictureLeftToTextures) {
+    // The hook may drop the table's reference, which frees the record.
+    PictureLeftToTextures(d_);
   }
 }
 
@@ -92,7 +97,7 @@ uint8_t* Picture::MutablePixels() {
   if (d_->refCount > 1) {
     PictureData* copy = NewRecord(d_->width, d_->height);
     std::memcpy(copy->pixels, d_->pixels, size_t(PixelCount()));
-    --d_->refCount;
+    Picture left(d_);  // lets go of the shared record as any holder does
     d_ = copy;
   } else {
     if (d_->textureCache && ReleaseTextureCache) ReleaseTextureCache(d_);

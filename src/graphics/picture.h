@@ -63,5 +63,8 @@ class Picture {
 
 // Frees the 3D scene's copies of a picture; set by the 3D scene.
 extern void (*ReleaseTextureCache)(PictureData* picture);
+// Told when only the 3D scene's texture table still holds a picture that
+// has a texture slot; set by the 3D scene.
+extern void (*PictureLeftToTextures)(PictureData* picture);
 
 }  // namespace tobik

@@ -10,6 +10,7 @@
 #include "audio/output_stream.h"
 #include "audio/sound_output.h"
 #include "base/exit.h"
+#include "d3/d3_module.h"
 #include "engine/engine_module.h"
 #include "engine/main_loop.h"
 #include "field/field_module.h"
@@ -57,6 +58,7 @@ const Module kModules[] = {
     {.name = "ui", .Register = RegisterUiModule, .Reset = ResetUiModule, .options = kUiOptions},
     {.name = "ports", .Register = RegisterPortsModule, .Reset = ResetPortsModule, .options = kPortsOptions},
     {.name = "network", .Register = RegisterNetworkModule, .Reset = ResetNetworkModule, .options = kNetworkOptions},
+    {.name = "3d", .Register = RegisterD3Module, .Reset = ResetD3Module, .options = kD3Options},
 };
 
 // A tick, in order: joystick timers, sound output (then music and CD),
@@ -99,6 +101,7 @@ const ShutDownStep kShutDownSteps[] = {
     {"CD", ShutDownCd},
     {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
+    {"3D drivers", WriteSceneDump},
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
     {"timer", PlatformStopTimer},
@@ -112,6 +115,7 @@ const ExitStep kExitSteps[] = {
     {"sound recording", FinishSoundRecording},
     {"status lines", FinishStatusLog},
     {"printed text", FinishPrintLog},
+    {"scene", FinishSceneDump},
     {"serial ports", ReleasePortsAtExit},
 };
 
