@@ -23,35 +23,24 @@ bool IsList(ObjectKind k) { return k >= ObjectKind::ListBox && k <= ObjectKind::
 bool IsCombo(ObjectKind k) { return k >= ObjectKind::SimpleCombo && k <= ObjectKind::DropDownCombo; }
 bool IsTrackBar(ObjectKind k) { return k == ObjectKind::TrackBar || k == ObjectKind::VerticalTrackBar; }
 
-// Statics, frames and progress bars never take the keyboard focus; windows
-// are activated rather than focused.
-bool TakesFocus(ObjectKind k) {
+// Statics, frames and progress bars never take the keyboard focus (windows
+// are activated rather than focused); they and plain radio buttons are
+// made without the group style, which starts a group of radio buttons.
+bool IsPassive(ObjectKind k) {
   switch (k) {
     case ObjectKind::GroupFrame:
     case ObjectKind::Label:
     case ObjectKind::IconStatic:
     case ObjectKind::PictureStatic:
     case ObjectKind::ProgressBar:
-      return false;
+      return true;
     default:
-      return !IsWindow(k);
+      return IsWindow(k);
   }
 }
 
-// Controls made with the group style start a group of radio buttons.
-bool StartsGroup(ObjectKind k) {
-  switch (k) {
-    case ObjectKind::RadioButton:
-    case ObjectKind::GroupFrame:
-    case ObjectKind::Label:
-    case ObjectKind::IconStatic:
-    case ObjectKind::PictureStatic:
-    case ObjectKind::ProgressBar:
-      return false;
-    default:
-      return !IsWindow(k);
-  }
-}
+bool TakesFocus(ObjectKind k) { return !IsPassive(k); }
+bool StartsGroup(ObjectKind k) { return k != ObjectKind::RadioButton && !IsPassive(k); }
 
 bool Usable(const PlatformWindowState& o) { return o.created && o.visible && o.enabled; }
 
