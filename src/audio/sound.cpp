@@ -14,6 +14,27 @@ MusicData emptyMusic = {1, 0, 0, nullptr};
 
 SoundData* NewSoundRecord() { return static_cast<SoundData*>(MemAlloc(sizeof(SoundData))); }
 
+// The fields of a SOUND record, its data where it lies.
+void FillFromRecord(SoundData& sound, const uint8_t* record) {
+  SoundData* d = &sound;
+  d->size = int32_t(ReadU32(record));  // the reader refused sizes of 2^31 and more
+  d->formatTag = ReadU16(record + 8);
+  // The fields as the WAV reader leaves them: one or two channels, PCM of
+  // 8 or 16 bits, and a rate that the conversions accept (others snap to
+  // the nearest of the three standard ones, as WAV files do).
+  uint32_t rate = ReadU32(record + 4);
+  d->rate = rate >= kLowestRate && rate <= kHighestRate ? int32_t(rate)
+            : rate < 16537                              ? 11025
+            : rate < 33076                              ? 22050
+                                                        : 44100;
+  d->channels = record[10] == 2 ? 2 : 1;
+  d->bits = d->formatTag != kFormatPcm ? record[11] : record[11] == 16 ? 16 : 8;
+  d->data = const_cast<uint8_t*>(record + 12);  // never written: MakeUnique copies first
+  // The program file reader checked that a compressed record holds its
+  // format block.
+  d->dataOffset = d->formatTag == kFormatPcm ? 0 : 18 + ReadU16(record + 12 + 16);
+}
+
 }  // namespace
 
 Sound::Sound() : d_(&emptySound) { ++d_->refCount; }
@@ -37,25 +58,20 @@ bool Sound::IsEmpty() const { return d_ == &emptySound; }
 Sound Sound::FromRecord(const uint8_t* record) {
   SoundData* d = NewSoundRecord();
   d->refCount = kPermanentCount;
-  d->size = int32_t(ReadU32(record));  // the reader refused sizes of 2^31 and more
-  d->formatTag = ReadU16(record + 8);
-  // The fields as the WAV reader leaves them: one or two channels, PCM of
-  // 8 or 16 bits, and a rate that the conversions accept (others snap to
-  // the nearest of the three standard ones, as WAV files do).
-  uint32_t rate = ReadU32(record + 4);
-  d->rate = rate >= kLowestRate && rate <= kHighestRate ? int32_t(rate)
-            : rate < 16537                              ? 11025
-            : rate < 33076                              ? 22050
-                                                        : 44100;
-  d->channels = record[10] == 2 ? 2 : 1;
-  d->bits = d->formatTag != kFormatPcm ? record[11] : record[11] == 16 ? 16 : 8;
-  d->data = const_cast<uint8_t*>(record + 12);  // never written: MakeUnique copies first
-  // The program file reader checked that a compressed record holds its
-  // format block.
-  d->dataOffset = d->formatTag == kFormatPcm ? 0 : 18 + ReadU16(record + 12 + 16);
-  Sound s(d);
-  return s;
+  FillFromRecord(*d, record);
+  return Sound(d);
 }
+
+Sound Sound::CopyOfRecord(const uint8_t* record) {
+  SoundData* d = NewSoundRecord();
+  d->refCount = 1;
+  FillFromRecord(*d, record);
+  const uint8_t* bytes = d->data;
+  d->data = d->size > 0 ? static_cast<uint8_t*>(MemAlloc(size_t(d->size))) : nullptr;
+  if (d->size > 0) std::memcpy(d->data, bytes, size_t(d->size));
+  return Sound(d);
+}
+
 
 Sound Sound::New(int32_t size, int32_t rate, int32_t formatTag, int32_t channels, int32_t bits,
                  int32_t dataOffset) {

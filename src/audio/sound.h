@@ -39,6 +39,9 @@ class Sound {
   // A permanent sound of a SOUND record of the program file (its fields,
   // then the data), `dataOffset` worked out for compressed ones.
   static Sound FromRecord(const uint8_t* record);
+  // The same as a sound of its own, freed when its last holder lets go
+  // (the tools, which read records of programs they do not run).
+  static Sound CopyOfRecord(const uint8_t* record);
   // A new sound with its own data block of `size` bytes, not yet written.
   static Sound New(int32_t size, int32_t rate, int32_t formatTag, int32_t channels, int32_t bits,
                    int32_t dataOffset);

@@ -566,7 +566,7 @@ class Disassembler {
                std::to_string(int32_t(look.level)) + " " + NumberText(look.steps) + " file " + QuoteFileName(name);
       if (section == kSecSound) {
         std::string wav = std::string("sound") + std::to_string(k) + ".wav";
-        std::vector<uint8_t> file = WavFileOf(Sound::FromRecord(bytes));
+        std::vector<uint8_t> file = WavFileOf(Sound::CopyOfRecord(bytes));
         if (WriteExtracted(wav, file)) return " = file " + QuoteFileName(wav);
       }
       if (section == kSecMusic && size >= 4) {
