@@ -11,7 +11,9 @@ namespace tobik {
 
 // Line component types.
 constexpr uint32_t kDstSpeakers = 4;
+constexpr uint32_t kSrcUndefined = 0x1000;
 constexpr uint32_t kSrcLine = 0x1002;
+constexpr uint32_t kSrcMicrophone = 0x1003;
 constexpr uint32_t kSrcSynthesizer = 0x1004;
 constexpr uint32_t kSrcCompactDisc = 0x1005;
 constexpr uint32_t kSrcWaveOut = 0x1008;
@@ -51,14 +53,24 @@ struct MixerDeviceInfo {
   std::vector<MixerDestination> destinations;
 };
 
-// The devices: the runtime's own lines, one device.
+// The devices: the cards' mixers, or the runtime's own lines as one device.
 int32_t MixerDeviceCount();
 const MixerDeviceInfo& MixerDevice(int32_t device);
 // Values of a control: channels × items, channel by channel. False when the
 // control is unknown.
 bool MixerGetValues(int32_t device, uint32_t control, std::vector<int32_t>& values);
 bool MixerSetValues(int32_t device, uint32_t control, const std::vector<int32_t>& values);
-// Every line back at full gain, nothing muted.
+// The runtime's own lines: every line back at full gain, nothing muted.
 void ResetMixerLines();
+const MixerDeviceInfo& OwnMixerDevice();
+bool OwnMixerGetValues(int32_t device, uint32_t control, std::vector<int32_t>& values);
+bool OwnMixerSetValues(int32_t device, uint32_t control, const std::vector<int32_t>& values);
+
+// A card's mixer (control ids: element × 2, + 1 for its mute switch).
+struct PlatformMixerCard;
+constexpr uint32_t CardVolumeId(uint32_t element) { return element * 2; }
+MixerDeviceInfo CardMixerDevice(const PlatformMixerCard& card);
+bool CardMixerGetValues(int32_t card, uint32_t control, std::vector<int32_t>& values);
+bool CardMixerSetValues(int32_t card, uint32_t control, const std::vector<int32_t>& values);
 
 }  // namespace tobik

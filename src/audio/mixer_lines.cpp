@@ -85,11 +85,9 @@ void Apply(uint32_t line) {
 
 }  // namespace
 
-int32_t MixerDeviceCount() { return 1; }
+const MixerDeviceInfo& OwnMixerDevice() { return OwnDevice(); }
 
-const MixerDeviceInfo& MixerDevice(int32_t) { return OwnDevice(); }
-
-bool MixerGetValues(int32_t device, uint32_t control, std::vector<int32_t>& out) {
+bool OwnMixerGetValues(int32_t device, uint32_t control, std::vector<int32_t>& out) {
   uint32_t line = control / 2;
   if (device != 0 || line >= kLines) return false;
   const Values& v = values[line];
@@ -98,7 +96,7 @@ bool MixerGetValues(int32_t device, uint32_t control, std::vector<int32_t>& out)
   return true;
 }
 
-bool MixerSetValues(int32_t device, uint32_t control, const std::vector<int32_t>& in) {
+bool OwnMixerSetValues(int32_t device, uint32_t control, const std::vector<int32_t>& in) {
   uint32_t line = control / 2;
   if (device != 0 || line >= kLines || in.empty()) return false;
   Values& v = values[line];
