@@ -111,12 +111,14 @@ Text FolderOf(const Text& name) {
   return colon == std::string_view::npos ? Text() : Text(v.substr(0, colon + 1));
 }
 
-// The chosen name when its folder exists; else the dialog refuses it.
-bool PathExists(const Text& name) {
+// The dialog takes a name in a folder that exists, and no folder itself
+// (it would open that folder instead).
+bool Acceptable(const Text& name) {
   Text folder = FolderOf(name);
-  std::string path = ResolveFileName(folder.Length() > 0 ? folder : Text("."));
   FileFacts facts;
-  return PlatformFileFacts(path, facts) && facts.directory;
+  if (!PlatformFileFacts(ResolveFileName(folder.Length() > 0 ? folder : Text(".")), facts) || !facts.directory)
+    return false;
+  return !PlatformFileFacts(ResolveFileName(name), facts) || !facts.directory;
 }
 
 void FileDialog(Text& out, DialogKind kind) {
@@ -167,7 +169,7 @@ void FileDialog(Text& out, DialogKind kind) {
       NameFromUtf8(windowsName, Language.currentCodePage, bytes);
       chosen = Text(bytes);
     }
-    if (chosen.Length() > 0 && PathExists(chosen)) out = chosen;
+    if (chosen.Length() > 0 && Acceptable(chosen)) out = chosen;
   }
   std::string line = kind == DialogKind::Open ? "open" : "save";
   AddField(line, "title", t);
