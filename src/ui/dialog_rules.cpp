@@ -77,7 +77,8 @@ FileDialogSetup WorkOutFileDialog(const Text& names, const Text& masks, const Te
     f.name = Trimmed(names.Line(i));
     if (f.name.Length() == 0) f.name = Text::Concat(allFiles, " (*.*)");
     std::string m;
-    for (char c : Trimmed(masks.Line(i)).View())
+    Text line = Trimmed(masks.Line(i));
+    for (char c : line.View())
       if (c != ' ') m += c;
     size_t first = m.find_first_not_of(';');
     m = first == std::string::npos ? std::string() : m.substr(first, m.find_last_not_of(';') - first + 1);
