@@ -25,6 +25,62 @@ const char* const kSlovakMessages[kMsgCount] = {
     "Storno", "V\x9A" "etky s\xFA" "bory", "Nedostatok pam\xE4" "ti",
     "\xBC" "utujem, program bude ukon\xE8" "en\xFD" " z d\xF4" "vodu nedostatku pam\xE4" "ti!"};
 
+// The cancel button and the all-files filter of every row, in the row's
+// code page; where it lacks letters of the language they are written
+// without their accents, as its users write then.
+struct DialogTexts {
+  const char* cancel;
+  const char* allFiles;
+};
+const DialogTexts kDialogTexts[kLanguageRows] = {
+    // Bulgarian: Отказ / Всички файлове
+    {"\xCE\xF2\xEA\xE0\xE7", "\xC2\xF1\xE8\xF7\xEA\xE8 \xF4\xE0\xE9\xEB\xEE\xE2\xE5"},
+    // Czech: Storno / Všechny soubory
+    {"Storno", "V\x9A" "echny soubory"},
+    // Danish: Annuller / Alle filer
+    {"Annuller", "Alle filer"},
+    // German: Abbrechen / Alle Dateien
+    {"Abbrechen", "Alle Dateien"},
+    // Greek: Άκυρο / Όλα τα αρχεία
+    {"\xA2\xEA\xF5\xF1\xEF", "\xBC\xEB\xE1 \xF4\xE1 \xE1\xF1\xF7\xE5\xDF\xE1"},
+    // English: Cancel / All files
+    {"Cancel", "All files"},
+    // Spanish: Cancelar / Todos los archivos
+    {"Cancelar", "Todos los archivos"},
+    // Finnish: Peruuta / Kaikki tiedostot
+    {"Peruuta", "Kaikki tiedostot"},
+    // French: Annuler / Tous les fichiers
+    {"Annuler", "Tous les fichiers"},
+    // Hungarian: Mégse / Minden fájl
+    {"M\xE9gse", "Minden f\xE1jl"},
+    // Icelandic: Hætta / Öll skjöl
+    {"H\xBFtta", "\xD6ll skj\xF6l"},
+    // Italian: Annulla / Tutti i file
+    {"Annulla", "Tutti i file"},
+    // Dutch: Annuleren / Alle bestanden
+    {"Annuleren", "Alle bestanden"},
+    // Norwegian: Avbryt / Alle filer
+    {"Avbryt", "Alle filer"},
+    // Polish: Anuluj / Wszystkie pliki
+    {"Anuluj", "Wszystkie pliki"},
+    // Portuguese: Cancelar / Todos os ficheiros
+    {"Cancelar", "Todos os ficheiros"},
+    // Romanian: Anulare / Toate fisierele
+    {"Anulare", "Toate fisierele"},
+    // Russian: Отмена / Все файлы
+    {"\xCE\xF2\xEC\xE5\xED\xE0", "\xC2\xF1\xE5 \xF4\xE0\xE9\xEB\xFB"},
+    // Croatian: Odustani / Sve datoteke
+    {"Odustani", "Sve datoteke"},
+    // Slovak: Storno / Všetky súbory
+    {"Storno", "V\x9A" "etky s\xFA" "bory"},
+    // Albanian: Anulo / Te gjithe skedaret
+    {"Anulo", "Te gjithe skedaret"},
+    // Swedish: Avbryt / Alla filer
+    {"Avbryt", "Alla filer"},
+    // Turkish: İptal / Tüm dosyalar
+    {"\xDDptal", "T\xFCm dosyalar"},
+};
+
 const LanguageRow kInitialTable[kLanguageRows] = {
     {2, 1251, 204, kEnglishMessages, "bg"},   {5, 1250, 238, kCzechMessages, "cs"},
     {6, 1252, 0, kEnglishMessages, "da"},     {7, 1252, 0, kGermanMessages, "de"},
@@ -43,6 +99,11 @@ const LanguageRow kInitialTable[kLanguageRows] = {
 }  // namespace
 
 LanguageRow LanguageTable[kLanguageRows] = {};
+
+namespace {
+// Each row's own messages: its dialog texts and its set's memory message.
+const char* rowMessages[kLanguageRows][kMsgCount];
+}  // namespace
 LanguageState Language;
 
 namespace {
@@ -52,7 +113,15 @@ struct TableInit {
 }  // namespace
 
 void ResetLanguages() {
-  for (int i = 0; i < kLanguageRows; ++i) LanguageTable[i] = kInitialTable[i];
+  for (int i = 0; i < kLanguageRows; ++i) {
+    LanguageTable[i] = kInitialTable[i];
+    const char** m = rowMessages[i];
+    m[kMsgCancel] = kDialogTexts[i].cancel;
+    m[kMsgAllFiles] = kDialogTexts[i].allFiles;
+    m[kMsgOutOfMemoryCaption] = kInitialTable[i].messages[kMsgOutOfMemoryCaption];
+    m[kMsgOutOfMemoryText] = kInitialTable[i].messages[kMsgOutOfMemoryText];
+    LanguageTable[i].messages = m;
+  }
   Language = LanguageState();
 }
 

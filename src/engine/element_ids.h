@@ -398,7 +398,9 @@ namespace tobik {
   X(kHex8, 513, "hex8") \
   X(kFileInt24, 514, "file_int24") \
   X(kFileUint24, 515, "file_uint24") \
+  X(kMessageBox, 517, "message_box") \
   X(kCrlf, 523, "crlf") \
+  X(kInputDialog, 524, "input_dialog") \
   X(kCdDoor, 529, "cd_door") \
   X(kSoundBits, 530, "sound_bits") \
   X(kSoundRate, 531, "sound_rate") \
@@ -504,6 +506,8 @@ namespace tobik {
   X(kResizePicture, 692, "picture_resize") \
   X(kControlPicture, 700, "window_picture") \
   X(kSoundDistinct, 714, "sound_distinct") \
+  X(kOpenDialog, 715, "open_dialog") \
+  X(kSaveDialog, 716, "save_dialog") \
   X(kEmptyText, 717, "empty_text") \
   X(kEmptyText2, 718, "empty_text2") \
   X(kBrightenPicture, 722, "picture_brighten") \

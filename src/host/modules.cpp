@@ -30,6 +30,7 @@
 #include "system/run_program.h"
 #include "system/system_module.h"
 #include "ui/console.h"
+#include "ui/dialogs.h"
 #include "ui/print_log.h"
 #include "ui/ui_module.h"
 
@@ -115,6 +116,7 @@ const ExitStep kExitSteps[] = {
     {"sound recording", FinishSoundRecording},
     {"status lines", FinishStatusLog},
     {"printed text", FinishPrintLog},
+    {"dialog log", FinishDialogLog},
     {"scene", FinishSceneDump},
     {"serial ports", ReleasePortsAtExit},
 };

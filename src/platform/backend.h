@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/platform_dialogs.h"
 #include "platform/window.h"
 
 namespace tobik {
@@ -43,6 +44,9 @@ struct PlatformBackend {
                   const PlatformRect& changed);
   // Colours 0xRRGGBB of a rectangle of the screen, rows from the top.
   void (*grabScreen)(const PlatformRect& area, uint32_t* rgb);
+  // Shows a standard dialog and waits for the user; null where there is
+  // no one to ask (the dialog is then cancelled).
+  void (*runDialog)(const PlatformDialog& dialog, PlatformDialogAnswer& answer);
 };
 
 enum ObjectChange : uint32_t {

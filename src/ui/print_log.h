@@ -8,7 +8,7 @@
 
 namespace tobik {
 
-extern const ModuleOption kUiOptions[1];
+extern const ModuleOption kUiOptions[2];
 
 void LogPrinted(std::string_view utf8);
 // Writes what is buffered and closes the file; safe in exit steps.

@@ -39,8 +39,10 @@ TEST(Languages, MessagesOfTheRow) {
   EXPECT_STREQ(LanguageMessageText(kMsgOutOfMemoryCaption), "Speicherplatzmangel");
   SelectLanguage(FindLanguageRow(5));
   EXPECT_STREQ(LanguageMessageText(kMsgAllFiles), "V\x9A" "echny soubory");
-  SelectLanguage(FindLanguageRow(25));  // Russian has the English set
-  EXPECT_STREQ(LanguageMessageText(kMsgCancel), "Cancel");
+  // Russian has the English memory message and its own dialog texts.
+  SelectLanguage(FindLanguageRow(25));
+  EXPECT_STREQ(LanguageMessageText(kMsgOutOfMemoryCaption), "Insufficient Memory");
+  EXPECT_STREQ(LanguageMessageText(kMsgCancel), "\xCE\xF2\xEC\xE5\xED\xE0");  // in code page 1251
 }
 
 TEST(Languages, SystemCodePageMovesTheEnglishRow) {

@@ -19,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/desktop_module.h"
+#include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/platform_images.h"
 
@@ -254,7 +255,8 @@ const PlatformBackend kDesktop = {.name = "desktop",
                                   .applyObject = ApplyObject,
                                   .actAsUser = ActAsUser,
                                   .present = Present,
-                                  .grabScreen = GrabScreen};
+                                  .grabScreen = GrabScreen,
+                                  .runDialog = RunDesktopDialog};
 
 }  // namespace
 
