@@ -259,9 +259,12 @@ def media():
     return icons
 
 
+TEN = [(k, 10 * k) for k in range(3)] + [(3 + k, 0) for k in range(7)]
+GLOBALS = ['icon c%d = fill %d' % (k, EXACT[k * 9]) for k in range(7)] + [
+           'map ten = bytes "%s"' % map_record(5, 2, TEN)]
 GLOBALS = ['icon i0 = file "media/icon0.png"', 'icon i1 = file "media/icon1.png"',
            'icon i2 = file "media/icon2.png"', 'map ground = bytes "%s"' % map_record(MAP_W, MAP_H, MAP_SQUARES),
-           'picture hills = file "media/hills.png"', "picture none"]
+           'picture hills = file "media/hills.png"', "picture none"] + GLOBALS
 
 
 def at(x, z):
@@ -328,6 +331,19 @@ def levels():
     t.do(("$c", ("d3d_terrain", "$dot")))
     dw, dh, dgrid = picture_grid(dot)
     t.show("dot", at(0.2, 0.3), level([dw, dh, stored(dw, dh, dgrid), [0.0] * 3, [1.0] * 3], 0.2, 0.3))
+    # Too large for the driver: 300 x 300 squares become the first 128 x 128;
+    # one icon needs the smallest sheet.
+    t.locals += ["map wide = map 300 300 fill $i0", "picture strip = fill 5 16384x6"]
+    t.do(("$c", ("d3d_terrain_map", "$wide")))
+    t.show("wide", at(0.49, 0.49), 0.0)
+    t.show("wide_sheet", ("picture_width", ("d3d_texture",)), 64 / 32)
+    # 8192 x 3 cells: 128 x 3 of the picture's first 256 x 6 pixels.
+    t.do(("$c", ("d3d_terrain", "$strip")))
+    sw, sh, sgrid = picture_grid((256, 6, [5] * 1536))
+    t.show("strip", at(0.3, 0.1), level([sw, sh, stored(sw, sh, sgrid), [0.0] * 3, [1.0] * 3], 0.3, 0.1))
+    # Ten icons: tiles of 40 pixels, six a row on a sheet of 256.
+    t.do(("$c", ("d3d_terrain_map", "$ten")))
+    t.show("ten_sheet", ("picture_width", ("d3d_texture",)), 256 / 32)
     # Vector length and direction.
     for k, (x, y) in enumerate([(3, 4), (-1, 0), (0, -2), (1, -1), (0, 0)]):
         t.show("length%d" % k, ("d3d_length", ("vector_x", num(x)), ("vector_y", num(y))), math.hypot(x, y))
