@@ -27,10 +27,12 @@ constexpr int32_t kMaxSheetSide = 8192;
 
 int32_t MakeTerrainFromPicture(const Picture& picture) {
   int32_t pw = picture.Width(), ph = picture.Height();
-  int32_t w = std::max(pw / 2, 1), d = std::max(ph / 2, 1);
+  const int32_t fullW = std::max(pw / 2, 1), fullD = std::max(ph / 2, 1);
+  int32_t w = fullW, d = fullD;
   LimitTerrainSize(w, d);
   // A limited grid takes the picture's first columns and rows.
-  pw = std::min(pw, std::max(2 * w, 1)), ph = std::min(ph, std::max(2 * d, 1));
+  if (w < fullW) pw = 2 * w;
+  if (d < fullD) ph = 2 * d;
   int32_t stride = picture.Width();
 
   ExpandedImage big;

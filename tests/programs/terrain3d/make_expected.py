@@ -111,8 +111,12 @@ def map_grid(w, h, squares):
 
 def picture_grid(pic):
     pw, ph, px = pic
-    w, h = limit(max(pw // 2, 1), max(ph // 2, 1))
-    pw, ph = min(pw, max(2 * w, 1)), min(ph, max(2 * h, 1))
+    full = (max(pw // 2, 1), max(ph // 2, 1))
+    w, h = limit(*full)
+    if w < full[0]:
+        pw = 2 * w
+    if h < full[1]:
+        ph = 2 * h
     src = [px[y * pic[0] + x] for y in range(ph) for x in range(pw)]
     big = [src[((y - 8) % ph) * pw + (x - 8) % pw] for y in range(ph + 16) for x in range(pw + 16)]
     small = resample(expand((pw + 16, ph + 16, big)), w + 8, h + 8)
@@ -247,7 +251,7 @@ MAP_W, MAP_H = 4, 3
 MAP_SQUARES = [(0, 0), (1, 250), (0, 1023), (2, 500 | 1 << 31),
                (1, 120), (1, 800 | 7 << 10), (2, 60), (0, 330),
                (2, 999), (0, 40), (1, 700), (1, 5)]
-HILLS = (8, 6, picture_pixels(8, 6, 3))
+HILLS = (9, 7, picture_pixels(9, 7, 3))
 
 
 def media():
@@ -390,7 +394,7 @@ def meshes(icons):
     mesh, _ = terrain_mesh(pw, ph, pgrid)
     t.do(("$p", ("d3d_terrain", "$hills")))
     p, o = new_object(mesh, (1, 1))
-    t.show("hills_squares", ("picture_width", ("d3d_texture",)), 8 / 32)
+    t.show("hills_squares", ("picture_width", ("d3d_texture",)), 9 / 32)
     t.do(("d3d_texture", "$none"), ("$hills", "$none"))
     # 400 x 200 pixels would be 200 x 100 cells, four vertices each: more than
     # the driver's 65536 texels, so 128 x 100. One colour smooths to itself:
