@@ -43,6 +43,8 @@ struct PlatformBackend {
                   const PlatformRect& changed);
   // Colours 0xRRGGBB of a rectangle of the screen, rows from the top.
   void (*grabScreen)(const PlatformRect& area, uint32_t* rgb);
+  // The 3D view over the field (PlatformPresentOverlay); may be null.
+  void (*presentOverlay)(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where);
 };
 
 enum ObjectChange : uint32_t {

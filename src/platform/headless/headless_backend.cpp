@@ -88,7 +88,9 @@ const PlatformBackend kHeadless = {.name = "headless",
                                    .applyObject = ApplyObject,
                                    .actAsUser = ActOnControl,
                                    .present = Present,
-                                   .grabScreen = GrabScreen};
+                                   .grabScreen = GrabScreen,
+                                   // The 3D view reaches screenshots directly.
+                                   .presentOverlay = nullptr};
 
 }  // namespace
 
