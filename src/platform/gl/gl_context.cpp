@@ -34,6 +34,7 @@ struct Context {
   EGLSurface surface = EGL_NO_SURFACE;
   int32_t width = 0, height = 0;
   std::vector<uint32_t> finished, shown;  // rows from the top
+  std::vector<uint32_t> readBack;          // GL's rows, from the bottom
   bool hasFinished = false, hasShown = false;
   void (*clipControl)(GLenum origin, GLenum depth) = nullptr;
   int32_t maxTexture = 0;
@@ -135,7 +136,8 @@ bool PlatformGlDepthZeroToOne(bool on) {
 void PlatformGlFinishFrame() {
   if (!gl) return;
   size_t n = size_t(C.width) * size_t(C.height);
-  std::vector<uint32_t> rows(n);
+  std::vector<uint32_t>& rows = C.readBack;
+  rows.resize(n);
   gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
   gl->glReadPixels(0, 0, C.width, C.height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
   C.finished.resize(n);
