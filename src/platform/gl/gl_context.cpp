@@ -88,7 +88,10 @@ bool PlatformGlOpen(int32_t width, int32_t height) {
   const GlApi* api = LoadGl();
   if (!egl || !api) return false;
   C.egl = egl;
-  C.display = OpenDisplay(*egl);
+  // The display stays initialised after closing and is reused (drivers
+  // do not give all of theirs back on terminating).
+  static EGLDisplay display = OpenDisplay(*egl);
+  C.display = display;
   if (C.display == EGL_NO_DISPLAY) return false;
   const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                            EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -118,7 +121,6 @@ void PlatformGlClose() {
     egl.eglMakeCurrent(C.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (C.surface != EGL_NO_SURFACE) egl.eglDestroySurface(C.display, C.surface);
     if (C.context != EGL_NO_CONTEXT) egl.eglDestroyContext(C.display, C.context);
-    egl.eglTerminate(C.display);
   }
   gl = nullptr;
   C = Context();
