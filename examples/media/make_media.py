@@ -260,6 +260,26 @@ def stone():
 
 # Sounds -----------------------------------------------------------------
 
+def crate():
+    """The texture of the 3D example: six crate sides of 32 x 32 side by
+    side, three across and two down, as a cube takes its sides from a
+    texture: planks across, a frame, a diagonal brace and nails."""
+    wood, dark, light, nail = hue(5, 1), hue(5, 3), hue(6, 1), grey(8)
+    img = Image(96, 64, wood)
+    for ox in range(0, 96, 32):
+        for oy in range(0, 64, 32):
+            for y in range(oy + 7, oy + 32, 6):
+                img.rect(ox, y, ox + 31, y, dark)
+                img.set(ox + (y * 7) % 23 + 5, y + 2, light)
+            img.rect(ox, oy, ox + 31, oy + 2, dark), img.rect(ox, oy + 29, ox + 31, oy + 31, dark)
+            img.rect(ox, oy, ox + 2, oy + 31, dark), img.rect(ox + 29, oy, ox + 31, oy + 31, dark)
+            for i in range(3, 29):
+                img.rect(ox + i - 1, oy + i, ox + i + 1, oy + i, dark)
+            for x, y in ((1, 1), (30, 1), (1, 30), (30, 30)):
+                img.set(ox + x, oy + y, nail)
+    return img
+
+
 def write_wav(name, samples, rate=22050):
     with wave.open(os.path.join(HERE, name), 'wb') as w:
         w.setnchannels(1)
@@ -346,6 +366,7 @@ def main():
     write_png('beetle.png', beetle())
     write_png('flower.png', flower())
     write_png('stone.png', stone())
+    write_png('crate.png', crate())
     write_wav('step.wav', step_sound())
     write_wav('pick.wav', pick_sound())
     tracks, division = tune()

@@ -6,6 +6,10 @@
 #include "base/run_log.h"
 #include "d3/driver3d.h"
 #include "d3/objects.h"
+#include "d3/pipeline.h"
+#include "engine/main_loop.h"
+#include "field/screenshots.h"
+#include "platform/events.h"
 #include "d3/surfaces.h"
 
 namespace tobik {
@@ -14,6 +18,7 @@ void RegisterSceneElements();
 void RegisterSurfaceElements();
 void RegisterTerrainElements();
 void RegisterTextureHooks();
+void RegisterViewElements();
 
 namespace {
 
@@ -170,15 +175,30 @@ void WriteSceneDump() {
 
 void FinishSceneDump() { sceneLog.Finish("the scene (--scene-out)"); }
 
+void ShutDown3D() {
+  WriteSceneDump();
+  Close3D();
+}
+
+void Handle3DWindowEvent(const PlatformEvent& event) {
+  // The view is placed in the client area: only its size matters.
+  if (event.kind == EventKind::Resized) ViewWindowChanged(true);
+}
+
 void RegisterD3Module() {
   RegisterSceneElements();
   RegisterSurfaceElements();
   RegisterTerrainElements();
   RegisterTextureHooks();
+  RegisterViewElements();
   InitScene();
+  BeforeWait = RenderFrame;
+  SetScreenshotOverlay(ComposeViewOverField);
 }
 
 void ResetD3Module() {
+  Close3D();
+  Pipe = Pipeline();
   FreeScene();
   ResetDriverTable();
   InitScene();

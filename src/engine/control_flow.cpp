@@ -378,6 +378,7 @@ void ExecWaitSeconds() {
     WaitTicks(n);
     return;
   }
+  if (BeforeWait) BeforeWait();
   PumpMessages(false);
   RefreshDisplay();
 }

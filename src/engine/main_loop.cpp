@@ -71,7 +71,10 @@ void PumpMessages(bool wait) {
   std::fesetround(FE_TONEAREST);
 }
 
+void (*BeforeWait)() = nullptr;
+
 void WaitTicks(int32_t count) {
+  if (BeforeWait) BeforeWait();
   for (; (count > 0 || Paused) && !StopFlags; --count) PumpMessages(true);
 }
 

@@ -46,6 +46,10 @@ struct RefreshStep {
 void SetRunSteps(std::span<const TickStep> tick, std::span<const EventHandler> events,
                  std::span<const RefreshStep> refresh);
 
+// Runs when the program starts a wait (for ticks, a key or input), before
+// it waits: the 3D view draws its frame there.
+extern void (*BeforeWait)();
+
 void PumpMessages(bool wait);
 void WaitTicks(int32_t count);
 void Tick();

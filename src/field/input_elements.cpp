@@ -31,6 +31,7 @@ double ExecNextKey() {
 // Waits with the message loop running until the ring has something or
 // the program is stopped.
 bool WaitForRing(KeyRing& ring, uint8_t& c) {
+  if (BeforeWait) BeforeWait();
   while (!ring.Take(c)) {
     if (StopFlags) return false;
     PumpMessages(true);

@@ -16,6 +16,7 @@ namespace tobik {
 namespace {
 
 std::vector<ScreenshotRequest> pending;
+void (*overlay)(uint8_t* rgb, int32_t width, int32_t height) = nullptr;
 
 void Take(const ScreenshotRequest& r) {
   std::string error;
@@ -38,6 +39,8 @@ void TakeDueScreenshots() {
     }
   }
 }
+
+void SetScreenshotOverlay(void (*compose)(uint8_t*, int32_t, int32_t)) { overlay = compose; }
 
 void SetScreenshots(std::vector<ScreenshotRequest> requests) {
   pending = std::move(requests);
@@ -73,6 +76,7 @@ bool WriteFieldPng(const std::string& path, std::string& error) {
       *out++ = c.r, *out++ = c.g, *out++ = c.b;
     }
   }
+  if (overlay) overlay(rgb.data(), f.width, f.height);
   std::vector<uint8_t> png;
   if (!EncodeRgbPng(rgb.data(), f.width, f.height, png)) {
     error = "cannot encode the image";

@@ -19,6 +19,9 @@ void SetScreenshots(std::vector<ScreenshotRequest> requests);
 void TakeFinalScreenshots();
 // The tick step: the screenshots due at the end of the tick before.
 void TakeDueScreenshots();
+// What is shown over the field in true colour (the 3D view), drawn into
+// the RGB image (field pixels, rows from the top) before it is written.
+void SetScreenshotOverlay(void (*compose)(uint8_t* rgb, int32_t width, int32_t height));
 // The field as an RGB PNG; false with the reason.
 bool WriteFieldPng(const std::string& path, std::string& error);
 

@@ -82,6 +82,7 @@ const TickStep kTickSteps[] = {
 const EventHandler kEventHandlers[] = {
     {"input", FilterInput},
     {"main window", HandleWindowEvent},
+    {"3D view", Handle3DWindowEvent},
 };
 
 const RefreshStep kRefreshSteps[] = {
@@ -102,7 +103,7 @@ const ShutDownStep kShutDownSteps[] = {
     {"CD", ShutDownCd},
     {"network", ShutDownNetwork},
     {"screenshots", TakeFinalScreenshots},
-    {"3D drivers", WriteSceneDump},
+    {"3D drivers", ShutDown3D},
     {"console", ResetConsole},
     {"window", PlatformDestroyMainWindow},
     {"timer", PlatformStopTimer},

@@ -47,6 +47,8 @@ struct PlatformBackend {
   // Shows a standard dialog and waits for the user; null where there is
   // no one to ask (the dialog is then cancelled).
   void (*runDialog)(const PlatformDialog& dialog, PlatformDialogAnswer& answer);
+  // The 3D view over the field (PlatformPresentOverlay); may be null.
+  void (*presentOverlay)(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where);
 };
 
 enum ObjectChange : uint32_t {

@@ -157,6 +157,10 @@ void PlatformSetPalette(const uint32_t rgb[256]);
 void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
                           int32_t y, const PlatformRect& changed);
 
+// The 3D view over the field: width x height colours 0xFFRRGGBB, rows from
+// the top, shown scaled into `where` (client pixels); null takes it away.
+void PlatformPresentOverlay(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where);
+
 // Colours 0xRRGGBB of a screen rectangle, rows from the top; black where
 // the system shows nothing or does not let the program look.
 void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb);

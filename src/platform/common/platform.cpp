@@ -137,7 +137,7 @@ bool PlatformInit(const PlatformOptions& o, std::string& why) {
   caps.window = desktop;
   caps.screenGrab = desktop;
   caps.sound = SoundWanted(o, desktop);
-  caps.gl = false;  // no GL renderer is built yet
+  caps.gl = false;  // GL is bound only when a program opens a 3D view (platform_gl.h)
   InstallQuitSignals();
   JoysticksInit();
   return true;

@@ -161,6 +161,11 @@ void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width,
   ActiveBackend()->present(indices, stride, width, height, x, y, changed);
 }
 
+void PlatformPresentOverlay(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where) {
+  const PlatformBackend* b = ActiveBackend();
+  if (b && b->presentOverlay) b->presentOverlay(argb, width, height, where);
+}
+
 void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb) {
   if (area.width > 0 && area.height > 0) ActiveBackend()->grabScreen(area, rgb);
 }

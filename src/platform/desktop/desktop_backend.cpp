@@ -21,6 +21,7 @@
 #include "platform/desktop_module.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_window.h"
+#include "platform/desktop/view3d_widget.h"
 #include "platform/platform_images.h"
 
 namespace tobik {
@@ -224,6 +225,10 @@ void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t heig
   if (window) window->Field()->SetImage(indices, stride, width, height, x, y, changed);
 }
 
+void PresentOverlay(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where) {
+  PresentView3D(window ? window->Field() : nullptr, argb, width, height, where);
+}
+
 void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
   size_t count = size_t(area.width) * size_t(area.height);
   std::fill(rgb, rgb + count, 0u);
@@ -256,7 +261,8 @@ const PlatformBackend kDesktop = {.name = "desktop",
                                   .actAsUser = ActAsUser,
                                   .present = Present,
                                   .grabScreen = GrabScreen,
-                                  .runDialog = RunDesktopDialog};
+                                  .runDialog = RunDesktopDialog,
+                                  .presentOverlay = PresentOverlay};
 
 }  // namespace
 

@@ -89,7 +89,9 @@ const PlatformBackend kHeadless = {.name = "headless",
                                    .actAsUser = ActOnControl,
                                    .present = Present,
                                    .grabScreen = GrabScreen,
-                                   .runDialog = nullptr};
+                                   .runDialog = nullptr,
+                                   // The 3D view reaches screenshots directly.
+                                   .presentOverlay = nullptr};
 
 }  // namespace
 
