@@ -12,6 +12,7 @@ namespace tobik {
 
 void RegisterSceneElements();
 void RegisterSurfaceElements();
+void RegisterXFileElements();
 void RegisterTextureHooks();
 
 namespace {
@@ -172,6 +173,7 @@ void FinishSceneDump() { sceneLog.Finish("the scene (--scene-out)"); }
 void RegisterD3Module() {
   RegisterSceneElements();
   RegisterSurfaceElements();
+  RegisterXFileElements();
   RegisterTextureHooks();
   InitScene();
 }
