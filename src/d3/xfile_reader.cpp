@@ -115,6 +115,14 @@ class Reader {
     return true;
   }
 
+  // The optional name of a data object before its brace (in text also one
+  // that starts like a number).
+  bool ObjectName(std::string& out) {
+    Next n = Peek();
+    if (n == Next::Name || (n == Next::Number && !binary_)) return Name(out);
+    return true;
+  }
+
   bool String(std::string& out) {
     if (binary_) {
       uint16_t t;
@@ -403,7 +411,7 @@ class Parser {
           if (!r_.Name(word)) return false;
           int32_t t = TemplateOf(word);
           if (t < 0) {
-            if (r_.Peek() == Next::Name) r_.Name(word);
+            if (!r_.ObjectName(word)) return false;
             if (r_.Peek() == Next::OpenBrace && (!r_.Brace(true) || !r_.SkipBlock())) return false;
           } else {
             if (depth >= kXMaxDepth || !Object(t, parent, depth + 1)) return false;
@@ -436,8 +444,7 @@ class Parser {
     XRecord rec{};
     rec.kind = kind;
     rec.parent = parent;
-    if (r_.Peek() == Next::Name && !r_.Name(rec.name)) return false;
-    if (!r_.Brace(true)) return false;
+    if (!r_.ObjectName(rec.name) || !r_.Brace(true)) return false;
     r_.Guid();
     if (kind > kXFrame) return r_.SkipBlock();  // animations, patches, skinning
     int32_t index = int32_t(records_.size());
