@@ -26,7 +26,7 @@ constexpr int kColumns = 250, kRows = 200;  // quads
 
 std::string GridFile() {
   std::string s = "xof 0302txt 0032\nMaterial Grey { 0.5;0.5;0.5;1.0;; 8.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }\n";
-  s += "Frame Grid {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-1,0,1;; }\n Mesh Ground {\n";
+  s += "Frame Grid {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }\n Mesh Ground {\n";
   int vertices = (kColumns + 1) * (kRows + 1), quads = kColumns * kRows;
   char b[160];
   s += "  " + std::to_string(vertices) + ";\n";
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     InitScene();
     auto t0 = std::chrono::steady_clock::now();
     std::vector<uint8_t> bytes;
-    if (!PlatformReadWholeFile(path, bytes, error)) return 1;
+    if (!PlatformReadWholeFile(path, bytes, error)) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
     int32_t top = LoadXModel(bytes.data(), bytes.size(), "");
     best = std::min(best, Ms(t0));
     triangles = 0;
@@ -107,13 +107,13 @@ int main(int argc, char** argv) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
     bestPeer = std::min(bestPeer, Ms(t0));
-    if (!scene) return 1;
+    if (!scene) return std::fprintf(stderr, "assimp: %s\n", importer.GetErrorString()), 1;
     peerTriangles = 0;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m)
       for (unsigned f = 0; f < scene->mMeshes[m]->mNumFaces; ++f)
         peerTriangles += scene->mMeshes[m]->mFaces[f].mNumIndices - 2;
   }
-  std::remove(path.c_str());
+  if (!std::getenv("BENCH_KEEP")) std::remove(path.c_str());
   if (triangles != peerTriangles) {
     std::fprintf(stderr, "triangles differ: %lld and assimp's %lld\n", (long long)triangles,
                  (long long)peerTriangles);
