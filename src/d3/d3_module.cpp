@@ -17,6 +17,7 @@ namespace tobik {
 void RegisterSceneElements();
 void RegisterSurfaceElements();
 void RegisterTerrainElements();
+void RegisterXFileElements();
 void RegisterTextureHooks();
 void RegisterViewElements();
 
@@ -189,6 +190,7 @@ void RegisterD3Module() {
   RegisterSceneElements();
   RegisterSurfaceElements();
   RegisterTerrainElements();
+  RegisterXFileElements();
   RegisterTextureHooks();
   RegisterViewElements();
   InitScene();
