@@ -20,6 +20,11 @@ template <bool (*Holds)(double, double), bool kAgainstFirst>
 uint8_t Compare() {
   int32_t n = Self()->param;
   double previous = RunNumber();
+  if (n == 1) {
+    // Two operands of any kind: nothing to skip.
+    double next = RunNumber();
+    return Holds(previous, next);
+  }
   for (int32_t i = 0; i < n; ++i) {
     double next = RunNumber();
     if (!Holds(previous, next)) {
