@@ -36,8 +36,26 @@ uint8_t Compare() {
   return 1;
 }
 
+// Either side may be kNotSimple (any number operand), not both.
 template <bool (*Holds)(double, double)>
 AnyFn FuseCompare(uint8_t a, uint8_t b) {
+  using C = CompareWithSimple<Holds>;
+  if (a == kNotSimple) {
+    switch (b) {
+      case kSimpleGlobal: return AsAny(&C::template AnyFirst<kSimpleGlobal>);
+      case kSimpleLocal: return AsAny(&C::template AnyFirst<kSimpleLocal>);
+      case kSimpleConst: return AsAny(&C::template AnyFirst<kSimpleConst>);
+      default: return nullptr;
+    }
+  }
+  if (b == kNotSimple) {
+    switch (a) {
+      case kSimpleGlobal: return AsAny(&C::template SimpleFirst<kSimpleGlobal>);
+      case kSimpleLocal: return AsAny(&C::template SimpleFirst<kSimpleLocal>);
+      case kSimpleConst: return AsAny(&C::template SimpleFirst<kSimpleConst>);
+      default: return nullptr;
+    }
+  }
   return PickFused<FusedCompare<Holds>>(Simple(a), Simple(b));
 }
 
