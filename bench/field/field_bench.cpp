@@ -103,7 +103,7 @@ void BuildRuntimeScene(RuntimeScene& scene) {
   FieldMapChanged();
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      Field.background[size_t(y * kWidth + x)] = uint8_t(2 + (x / 16 + y / 24 * 5) % 220);
+      FieldBackground()[size_t(y * kWidth + x)] = uint8_t(2 + (x / 16 + y / 24 * 5) % 220);
   for (int32_t i = 0; i < SpriteCount(); ++i) SetSpriteVisible(i, false);
   for (int k = 0; k < kSprites; ++k) {
     Placement p = PlacementOf(k);
@@ -186,7 +186,7 @@ void BuildSdlScene(SdlScene& scene, bool rle) {
   for (int i = 0; i < 256; ++i) colours[i] = {StandardPalette[i].r, StandardPalette[i].g, StandardPalette[i].b, 255};
   SDL_SetPaletteColors(scene.palette, colours, 0, 256);
   scene.target = NewSurface(kWidth, kHeight, scene.palette);
-  scene.background = SurfaceOf(Field.background.data(), kWidth, kHeight, scene.palette, false);
+  scene.background = SurfaceOf(FieldBackground(), kWidth, kHeight, scene.palette, false);
   uint8_t pixels[32 * 32];
   for (int k = 0; k < kWide * kHigh; ++k) {
     MakeIcon(k, pixels);
@@ -290,7 +290,7 @@ int DifferingPixels(const SdlScene& scene) {
   for (int y = 0; y < kHeight; ++y) {
     const uint8_t* sdl =
         static_cast<const uint8_t*>(scene.target->pixels) + size_t(kHeight - 1 - y) * size_t(scene.target->pitch);
-    const uint8_t* ours = &Field.composite[size_t(y) * kWidth];
+    const uint8_t* ours = &FieldComposite()[size_t(y) * kWidth];
     for (int x = 0; x < kWidth; ++x) n += sdl[x] != kShadowIndex && sdl[x] != ours[x];
   }
   return n;

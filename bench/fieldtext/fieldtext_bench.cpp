@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
   FieldState& field = Field;
   field.width = kW, field.height = kH, field.squaresWide = kW / 32, field.squaresHigh = kH / 32;
-  field.background.assign(size_t(kW) * kH, 223);
+  field.backgroundLayer.assign(size_t(kW) * kH, 223);
   field.dirty.assign(size_t(kW / 32) * (kH / 32), 0);
   std::vector<Text> texts;
   for (const std::string& l : lines) texts.emplace_back(l);
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     best = std::min(best, Ms(t0));
   }
   size_t inked = 0;
-  for (uint8_t p : field.background) inked += p != 223;
+  for (uint8_t p : field.backgroundLayer) inked += p != 223;
   if (inked == 0) return 2;
   std::printf("%.3f\n", best);
   ResetFontCache();

@@ -27,8 +27,14 @@ class MemArray {
   T* end() { return items_ + count_; }
 
   void Append(const T& value) {
-    if (count_ == capacity_) Grow();
-    new (&items_[count_]) T(value);
+    if (count_ == capacity_) [[unlikely]] {
+      // The value may be one of the entries, which the growth moves.
+      T copy(value);
+      Grow();
+      new (&items_[count_]) T(std::move(copy));
+    } else {
+      new (&items_[count_]) T(value);
+    }
     ++count_;
   }
   // Copies of entry i, or empty values when i is not below the count

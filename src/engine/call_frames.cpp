@@ -44,7 +44,6 @@ inline void PushCopy(Table& table) {
   int32_t i = Self()->param;
   table.Append(i >= 0 && i < table.Count() ? table[i] : typename std::remove_reference_t<decltype(table[0])>());
 }
-void ExecPushNumber() { PushCopy(Values.numbers); }
 void ExecPushLogical() { PushCopy(Values.logicals); }
 void ExecPushText() { PushCopy(Values.texts); }
 
@@ -100,6 +99,8 @@ int32_t EmitPush(int32_t declaration, int32_t argument) {
 }
 
 }  // namespace
+
+void ExecPushNumber() { PushCopy(Values.numbers); }
 
 void RegisterCallFrames() {
   NameExecutor(AsAny(ExecPushNumberValue), "push number value");

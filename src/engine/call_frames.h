@@ -6,4 +6,7 @@ namespace tobik {
 
 void RegisterCallFrames();
 
+// The push of a copy of number entry param (a local's initial value).
+void ExecPushNumber();
+
 }  // namespace tobik

@@ -10,7 +10,7 @@
 namespace tobik {
 
 // Runs the body block that starts at item `codeStart`, within the depth limit.
-inline void RunBody(int32_t codeStart) {
+[[gnu::always_inline]] inline void RunBody(int32_t codeStart) {
   if (--CallDepth >= 0) RunBlock(Items.items + codeStart);
   ++CallDepth;
 }

@@ -1,9 +1,13 @@
 #include "engine/calls.h"
 
+#include "engine/call_frames.h"
 #include "engine/call_run.h"
 #include "engine/element_ids.h"
+#include "engine/fusion.h"
 #include "engine/kind_ops.h"
+#include "engine/number_sources.h"
 
+#include <type_traits>
 #include <vector>
 
 #include "engine/compiler.h"
@@ -29,6 +33,16 @@ template <bool kNumbersOnly>
 double CallNumber();
 template <bool kNumbersOnly>
 void CallProcedure();
+template <bool kResult, class First>
+std::conditional_t<kResult, double, void> LeanCall();
+template <class Source>
+struct LeanNumberCall {
+  static double Run() { return LeanCall<true, Source>(); }
+};
+template <class Source>
+struct LeanProcedureCall {
+  static void Run() { LeanCall<false, Source>(); }
+};
 
 const std::vector<ProgItem>& LocalTree() { return Program.image.trees[1]; }
 const std::vector<ProgItem>& CodeTree() { return Program.image.trees[2]; }
@@ -126,10 +140,23 @@ bool CompileCallTo(Kind kind, int32_t localRoot, int32_t callIndex) {
   }
   LinkBlockCommands(firsts);
   Items.items[headerB].jump = Items.count - headerB;
-  // A frame of numbers only is released by the call itself.
+  // A frame of numbers only is pushed and released by the call itself.
   if (firsts.size() == 1 && Items.items[firsts[0]].fn == KindOpsOf(Kind::Number).releaseFn) {
-    if (callFn == AsAny(ExecCallNumber)) Items.items[start].fn = AsAny(CallNumber<true>);
-    if (callFn == AsAny(ExecCallProcedure)) Items.items[start].fn = AsAny(CallProcedure<true>);
+    bool lean = FusionEnabled, result = callFn == AsAny(ExecCallNumber);
+    if (callFn == AsAny(ExecCallNumber))
+      Items.items[start].fn = lean ? AsAny(LeanCall<true, void>) : AsAny(CallNumber<true>);
+    if (callFn == AsAny(ExecCallProcedure))
+      Items.items[start].fn = lean ? AsAny(LeanCall<false, void>) : AsAny(CallProcedure<true>);
+    // A first argument that is a simple operand or a fused operator of two
+    // is evaluated by the call itself.
+    int32_t firstPush = headerA + 1, end = firstPush + Items.items[firstPush].next;
+    if (lean && Items.items[headerA].param >= 0 && Items.items[firstPush].fn != AsAny(ExecPushNumber))
+      if (AnyFn fn = result ? PickFromSource<LeanNumberCall>(firstPush + 1, end)
+                            : PickFromSource<LeanProcedureCall>(firstPush + 1, end)) {
+        Items.items[start].fn = fn;
+        NameExecutor(fn, result ? "call/number (numbers frame, first argument in place)"
+                                : "call (numbers frame, first argument in place)");
+      }
   }
   return true;
 }
@@ -145,6 +172,8 @@ void RegisterCalls() {
   NameExecutor(AsAny(ExecCallText), "call/text");
   NameExecutor(AsAny(CallNumber<true>), "call/number (numbers frame)");
   NameExecutor(AsAny(CallProcedure<true>), "call (numbers frame)");
+  NameExecutor(AsAny(LeanCall<true, void>), "call/number (numbers frame, lean)");
+  NameExecutor(AsAny(LeanCall<false, void>), "call (numbers frame, lean)");
 }
 
 void SetListFrameOps(AnyFn pushList, AnyFn releaseLists) {
@@ -197,6 +226,73 @@ double CallNumber() {
   double r = 0;
   CallWithResult<kNumbersOnly>(Values.numbers, r);
   return r;
+}
+
+// The same calls without the generic block runs: [call] [header A: the
+// pushes] [header B: one release of numbers]. Copies of initial values are
+// pushed in place; a push that stops the program leaves the frame unpushed,
+// as the block would. A call entered while the program stops takes the
+// generic path.
+// First: the source of the first argument, evaluated in place (void: all
+// pushes as compiled).
+template <bool kResult, class First>
+std::conditional_t<kResult, double, void> LeanCall() {
+  if (StopFlags) [[unlikely]] {
+    if constexpr (kResult) return CallNumber<true>();
+    else return CallProcedure<true>();
+  }
+  ExecItem* self = Self();
+  ExecItem* headerA = CurrentItem;
+  ExecItem* headerB = headerA + headerA->jump;
+  auto& numbers = Values.numbers;
+  bool pushed = true;
+  ExecItem* p = headerA + 1;
+  int32_t k = headerA->param;
+  if constexpr (!std::is_void_v<First>) {
+    double v = First::Get(p + 1);
+    numbers.Append(v);
+    p += p->next;
+    --k;
+  }
+  for (; k >= 0; --k) {
+    ExecItem* next = p + p->next;
+    if (p->fn == AsAny(ExecPushNumber)) {
+      int32_t i = p->param;
+      double v = i >= 0 && i < numbers.Count() ? numbers[i] : 0.0;
+      numbers.Append(v);
+    } else {
+      CurrentItem = p + 1;
+      reinterpret_cast<CommandFn>(p->fn)();
+      if (StopFlags) [[unlikely]] {
+        pushed = false;
+        break;
+      }
+    }
+    p = next;
+  }
+  if (--CallDepth >= 0) [[likely]] {
+    ExecItem* body = Items.items + self->param;
+    // No stop is pending after a whole frame: a body of one command runs
+    // it at once, as its block would.
+    if (pushed && body->fn == AsAny(ExecOneCommand)) {
+      CurrentItem = body + 2;
+      reinterpret_cast<CommandFn>(body[1].fn)();
+    } else {
+      RunBlock(body);
+    }
+  }
+  ++CallDepth;
+  StopFlags &= ~uint32_t(kStopReturn | kStopBreak);
+  double r = 0;
+  if (pushed) [[likely]] {
+    if constexpr (kResult) {
+      int32_t i = numbers.Count() - self->data;
+      if (i >= 0 && i < numbers.Count()) r = numbers[i];
+    }
+    numbers.RemoveLast(headerB[1].param);
+  }
+  CurrentItem = headerB + headerB->jump;
+  if constexpr (kResult) return r;
 }
 
 }  // namespace

@@ -27,4 +27,25 @@ struct FusedCompare {
   }
 };
 
+// A comparison of any number operand with a simple one, in either order:
+// the simple one is read at its place in the order of evaluation (a call
+// in the other may change it).
+template <bool (*Holds)(double, double)>
+struct CompareWithSimple {
+  template <Simple B>
+  static uint8_t AnyFirst() {
+    double a = RunNumber();
+    const ExecItem* b = CurrentItem++;
+    return Holds(a, SimpleValue<B>(*b));
+  }
+  template <Simple A>
+  static uint8_t SimpleFirst() {
+    ExecItem* s = Self();
+    double a = SimpleValue<A>(s[1]);
+    CurrentItem = s + 2;
+    double b = RunNumber();
+    return Holds(a, b);
+  }
+};
+
 }  // namespace tobik

@@ -102,13 +102,16 @@ bool CompilePlain(Kind kind, int32_t index, const ElementRow& row) {
     case Shape::Nary: {
       int32_t header = Items.count;
       if (!CompileBlock(index, row.operands[0].kind, row.fn, row.oneFn ? row.oneFn : row.fn)) return false;
-      if (FusionEnabled && row.fuse && Items.items[header].param == 1 && Items.count == header + 3) {
-        Simple a = SimpleOperandOf(Items.items[header + 1]);
-        Simple b = SimpleOperandOf(Items.items[header + 2]);
-        if (a && b)
+      if (FusionEnabled && row.fuse && Items.items[header].param == 1) {
+        int32_t second = header + 1 + Items.items[header + 1].next;
+        Simple a = second == header + 2 ? SimpleOperandOf(Items.items[header + 1]) : kNotSimple;
+        Simple b = second + 1 == Items.count ? SimpleOperandOf(Items.items[second]) : kNotSimple;
+        // A comparison also runs in place with one simple operand and any other.
+        bool one = row.kind == Kind::Logical && (a == kNotSimple) != (b == kNotSimple);
+        if ((a && b) || one)
           if (AnyFn fused = row.fuse(a, b)) {
             Items.items[header].fn = fused;
-            NameExecutor(fused, "fused operator");
+            NameExecutor(fused, one ? "comparison with a simple operand (fused)" : "fused operator");
           }
       }
       if (FusionEnabled && row.fuse && row.kind == Kind::Number && Items.items[header].param >= 1)

@@ -4,7 +4,9 @@
 
 #include "engine/element_ids.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <unordered_map>
 
@@ -44,6 +46,15 @@ const std::unordered_map<std::string_view, int32_t>& IdsByName() {
 std::span<const NamedElement> ElementList() { return kElementNames; }
 
 const char* ElementNameOf(int32_t id) {
+  // The list is kept in id order: searched in place, which costs a
+  // program text's start nothing. The table above serves a list that is not.
+  static const bool inOrder = std::is_sorted(std::begin(kElementNames), std::end(kElementNames),
+                                             [](const NamedElement& a, const NamedElement& b) { return a.id < b.id; });
+  if (inOrder) {
+    auto it = std::lower_bound(std::begin(kElementNames), std::end(kElementNames), id,
+                               [](const NamedElement& e, int32_t v) { return e.id < v; });
+    return it != std::end(kElementNames) && it->id == id ? it->name : nullptr;
+  }
   auto it = NamesById().find(id);
   return it == NamesById().end() ? nullptr : it->second;
 }

@@ -20,6 +20,11 @@ template <bool (*Holds)(double, double), bool kAgainstFirst>
 uint8_t Compare() {
   int32_t n = Self()->param;
   double previous = RunNumber();
+  if (n == 1) {
+    // Two operands of any kind: nothing to skip.
+    double next = RunNumber();
+    return Holds(previous, next);
+  }
   for (int32_t i = 0; i < n; ++i) {
     double next = RunNumber();
     if (!Holds(previous, next)) {
@@ -31,8 +36,26 @@ uint8_t Compare() {
   return 1;
 }
 
+// Either side may be kNotSimple (any number operand), not both.
 template <bool (*Holds)(double, double)>
 AnyFn FuseCompare(uint8_t a, uint8_t b) {
+  using C = CompareWithSimple<Holds>;
+  if (a == kNotSimple) {
+    switch (b) {
+      case kSimpleGlobal: return AsAny(&C::template AnyFirst<kSimpleGlobal>);
+      case kSimpleLocal: return AsAny(&C::template AnyFirst<kSimpleLocal>);
+      case kSimpleConst: return AsAny(&C::template AnyFirst<kSimpleConst>);
+      default: return nullptr;
+    }
+  }
+  if (b == kNotSimple) {
+    switch (a) {
+      case kSimpleGlobal: return AsAny(&C::template SimpleFirst<kSimpleGlobal>);
+      case kSimpleLocal: return AsAny(&C::template SimpleFirst<kSimpleLocal>);
+      case kSimpleConst: return AsAny(&C::template SimpleFirst<kSimpleConst>);
+      default: return nullptr;
+    }
+  }
   return PickFused<FusedCompare<Holds>>(Simple(a), Simple(b));
 }
 

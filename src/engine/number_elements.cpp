@@ -22,6 +22,11 @@ template <double (*Combine)(double, double)>
 double Fold() {
   int32_t n = Self()->param;
   double r = RunNumber();
+  if (n == 1) {
+    // The usual two operands, without the loop.
+    double b = RunNumber();
+    return Combine(r, b);
+  }
   for (int32_t i = 0; i < n; ++i) r = Combine(r, RunNumber());
   return r;
 }

@@ -21,11 +21,12 @@ struct FusedSource {
   static double Get(const ExecItem* first) { return Op(SimpleValue<A>(first[1]), SimpleValue<B>(first[2])); }
 };
 
+// `end`: the item after the operand, when it is not the last emitted.
 template <template <class> class Exec>
-AnyFn PickFromSource(int32_t at) {
+AnyFn PickFromSource(int32_t at, int32_t end = -1) {
   static const Simple kKinds[] = {kSimpleGlobal, kSimpleLocal, kSimpleConst};
   const ExecItem& first = Items.items[at];
-  int32_t items = Items.count - at;
+  int32_t items = (end < 0 ? Items.count : end) - at;
   if (items == 1) {
     switch (SimpleOperandOf(first)) {
       case kSimpleGlobal: return AsAny(&Exec<SimpleSource<kSimpleGlobal>>::Run);

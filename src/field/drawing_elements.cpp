@@ -35,7 +35,7 @@ void MarkPixelsDirty(const PixelRect& r) { MarkPixelsDirty(r.left, r.bottom, r.r
 
 Canvas Background() {
   FieldState& f = Field;
-  return {f.background.data(), f.width, f.height};
+  return {FieldBackground(), f.width, f.height};
 }
 
 // The pen: the last colour and width a command was given.
@@ -155,7 +155,7 @@ void ExecCopyScreen() {
   PlatformGrabScreen(area, rgb.data());
   for (int32_t row = 0; row < f.height; ++row) {
     const uint32_t* in = &rgb[size_t(row) * size_t(f.width)];
-    uint8_t* out = &f.background[size_t(f.height - 1 - row) * size_t(f.width)];
+    uint8_t* out = &FieldBackground()[size_t(f.height - 1 - row) * size_t(f.width)];
     for (int32_t col = 0; col < f.width; ++col)
       out[col] = NearestIndexOf(uint8_t(in[col] >> 16), uint8_t(in[col] >> 8), uint8_t(in[col]));
   }
@@ -190,7 +190,7 @@ void ExecDrawPicture() {
   if (d->state != kPictureInvisible)
     for (int64_t r = 0; r < h; ++r) {
       const uint8_t* src = pixels + size_t(sy + r) * size_t(pw) + size_t(sx);
-      uint8_t* dst = &f.background[size_t(y + r) * size_t(f.width) + size_t(x)];
+      uint8_t* dst = &FieldBackground()[size_t(y + r) * size_t(f.width) + size_t(x)];
       if (d->state == kPictureOpaque) {
         std::memcpy(dst, src, size_t(w));
         continue;

@@ -24,7 +24,7 @@ double ExecPointColour() {
   int32_t x = ReadPixelsOperand(), y = ReadPixelsOperand();
   const FieldState& f = Field;
   if (x < 0 || y < 0 || x >= f.width || y >= f.height) return 0;
-  return ColourNumberTable[f.background[size_t(y) * size_t(f.width) + size_t(x)]];
+  return ColourNumberTable[FieldBackground()[size_t(y) * size_t(f.width) + size_t(x)]];
 }
 
 // The part of the background from (x, y) (lower left) of w x h pixels,
@@ -53,7 +53,7 @@ void ExecFieldIcon(Icon& out) {
   if (w < 32 || h < 32) std::memset(p, kTransparentIndex, kIconPixels);
   int64_t col = (32 - w) / 2, row = (32 - h) / 2;
   for (int64_t r = 0; r < h; ++r)
-    std::memcpy(p + (row + r) * 32 + col, &Field.background[size_t(y + r) * size_t(Field.width) + size_t(x)],
+    std::memcpy(p + (row + r) * 32 + col, &FieldBackground()[size_t(y + r) * size_t(Field.width) + size_t(x)],
                 size_t(w));
   out = icon;
 }
@@ -72,7 +72,7 @@ void ExecFieldPicture(Picture& out) {
   Picture picture = Picture::New(int32_t(w), int32_t(h));
   uint8_t* p = picture.MutablePixels();
   for (int64_t r = 0; r < h; ++r)
-    std::memcpy(p + r * w, &Field.background[size_t(y + r) * size_t(Field.width) + size_t(x)], size_t(w));
+    std::memcpy(p + r * w, &FieldBackground()[size_t(y + r) * size_t(Field.width) + size_t(x)], size_t(w));
   out = picture;
 }
 

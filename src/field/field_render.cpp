@@ -44,7 +44,7 @@ void DrawIcon(int32_t sx, int32_t sy, const Icon& icon) {
   const uint8_t* pixels = icon.Pixels();
   int32_t cls = ClassOf(icon.Shared(), pixels, kIconPixels);
   if (cls == kImageInvisible) return;
-  uint8_t* dst = &f.composite[size_t(sy) * 32 * size_t(f.width) + size_t(sx) * 32];
+  uint8_t* dst = &FieldComposite()[size_t(sy) * 32 * size_t(f.width) + size_t(sx) * 32];
   for (int32_t r = 0; r < 32; ++r, dst += f.width, pixels += 32) {
     if (cls == kImageOpaque) std::memcpy(dst, pixels, 32);
     else BlendRow(dst, pixels, 32);
@@ -75,12 +75,12 @@ void DrawSprite(int32_t i) {
   if (cls != kImageInvisible)
     for (int64_t y = y0; y < y1; ++y) {
       const uint8_t* src = pixels + size_t(y - s.pixelY) * size_t(w) + size_t(x0 - s.pixelX);
-      uint8_t* dst = &f.composite[size_t(y) * size_t(f.width) + size_t(x0)];
+      uint8_t* dst = &FieldComposite()[size_t(y) * size_t(f.width) + size_t(x0)];
       if (cls == kImageOpaque) std::memcpy(dst, src, size_t(n));
       else BlendRow(dst, src, n);
     }
   if (s.indicatorShown && n > 2 && y1 - y0 > 4) {
-    auto at = [&](int64_t x, int64_t y) -> uint8_t& { return f.composite[size_t(y) * size_t(f.width) + size_t(x)]; };
+    auto at = [&](int64_t x, int64_t y) -> uint8_t& { return FieldComposite()[size_t(y) * size_t(f.width) + size_t(x)]; };
     for (int64_t x = x0; x < x1; ++x) at(x, y0) = kIndicatorFrame;
     for (int64_t y = y0; y < y1; ++y) at(x0, y) = at(x1 - 1, y) = kIndicatorFrame;
     double v = s.indicatorValue;
@@ -288,7 +288,7 @@ void ComposeDirty() {
     if (icon.Shared()->state == kImageOpaque) continue;
     for (int32_t r = 0; r < 32; ++r) {
       size_t at = size_t(y * 32 + r) * size_t(f.width) + size_t(x) * 32;
-      std::memcpy(&f.composite[at], &f.background[at], 32);
+      std::memcpy(&FieldComposite()[at], &FieldBackground()[at], 32);
     }
   }
   SortQueue();

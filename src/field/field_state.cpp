@@ -62,8 +62,9 @@ PlatformRect FillDisplay() {
   int32_t bottom = f.outBottom >= f.height ? f.shownHeight : f.rowToDisplay[size_t(f.outBottom)];
   int32_t left = f.columnToDisplay[size_t(f.outLeft)];
   int32_t right = f.outRight >= f.width ? f.shownWidth : f.columnToDisplay[size_t(f.outRight)];
+  const uint8_t* composite = FieldComposite();
   for (int32_t row = top; row < bottom; ++row) {
-    const uint8_t* source = &f.composite[size_t(f.displayRowOffset[size_t(row)])];
+    const uint8_t* source = composite + f.displayRowOffset[size_t(row)];
     uint8_t* out = &f.display[size_t(f.shownHeight - 1 - row) * size_t(f.displayStride)];
     for (int32_t col = left; col < right; ++col) out[col] = source[f.displayToColumn[size_t(col)]];
   }
@@ -85,17 +86,24 @@ void FieldMapChanged() {
   f.width = f.squaresWide * 32;
   f.height = f.squaresHigh * 32;
   size_t pixels = size_t(f.width) * size_t(f.height);
-  if (pixels > f.background.size()) {
-    f.background.resize(pixels);
-    f.composite.resize(pixels);
+  if (pixels > f.backgroundLayer.size()) {
+    f.backgroundLayer.resize(pixels);
+    f.compositeLayer.resize(pixels);
   }
   f.dirty.assign(size_t(f.squaresWide) * size_t(f.squaresHigh), 1);
   if (f.width != oldWidth || f.height != oldHeight) {
-    std::memset(f.background.data(), 223, pixels);
-    std::memset(f.composite.data(), 223, pixels);
+    f.layersBlank = true;
     f.scale = 0;  // the layout makes the tables again
   }
   f.offsetX = f.offsetY = 0;
+}
+
+void FillBlankLayers() {
+  FieldState& f = Field;
+  size_t pixels = size_t(f.width) * size_t(f.height);
+  std::memset(f.backgroundLayer.data(), 223, pixels);
+  std::memset(f.compositeLayer.data(), 223, pixels);
+  f.layersBlank = false;
 }
 
 void MarkSquaresDirty(int32_t left, int32_t bottom, int32_t right, int32_t top) {
@@ -152,7 +160,7 @@ void RedrawField() {
     PlatformPresentField(f.display.data(), f.displayStride, f.shownWidth, f.shownHeight, f.offsetX, f.offsetY,
                          changed);
   } else {
-    PlatformPresentField(f.composite.data(), f.width, f.width, f.height, f.offsetX, f.offsetY,
+    PlatformPresentField(FieldComposite(), f.width, f.width, f.height, f.offsetX, f.offsetY,
                          {f.outLeft, f.outTop, f.outRight - f.outLeft, f.outBottom - f.outTop});
   }
   f.outLeft = f.outRight = f.outTop = f.outBottom = 0;

@@ -16,9 +16,13 @@ constexpr int64_t kMaxFieldSquares = int64_t(1) << 20;
 struct FieldState {
   int32_t squaresWide = 0, squaresHigh = 0;
   int32_t width = 0, height = 0;  // pixels: squares x 32
-  // width x height, rows bottom first.
-  UninitializedVector<uint8_t> background;  // under the icons; pictures drawn on the field
-  UninitializedVector<uint8_t> composite;   // background, icons and sprites, as shown
+  // width x height, rows bottom first; read and written through
+  // FieldBackground() and FieldComposite(), which fill them on first use.
+  UninitializedVector<uint8_t> backgroundLayer;  // under the icons; pictures drawn on the field
+  UninitializedVector<uint8_t> compositeLayer;   // background, icons and sprites, as shown
+  // Both layers are still to be filled with the blank colour: most
+  // programs never touch the field, and start faster without the fill.
+  bool layersBlank = false;
   std::vector<uint8_t> dirty;               // per square: 1 = compose again
   // The part to send to the window, field pixels, top counted from the top
   // edge; empty when left >= right or top >= bottom.
@@ -39,6 +43,16 @@ extern FieldState Field;
 
 // The first global map.
 Map FieldMap();
+
+void FillBlankLayers();
+inline uint8_t* FieldBackground() {
+  if (Field.layersBlank) FillBlankLayers();
+  return Field.backgroundLayer.data();
+}
+inline uint8_t* FieldComposite() {
+  if (Field.layersBlank) FillBlankLayers();
+  return Field.compositeLayer.data();
+}
 
 // The field map was assigned or resized: new size, new layers.
 void FieldMapChanged();

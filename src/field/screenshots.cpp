@@ -70,7 +70,7 @@ bool WriteFieldPng(const std::string& path, std::string& error) {
   std::vector<uint8_t> rgb(size_t(f.width) * size_t(f.height) * 3);
   uint8_t* out = rgb.data();
   for (int32_t y = f.height - 1; y >= 0; --y) {
-    const uint8_t* row = &f.composite[size_t(y) * size_t(f.width)];
+    const uint8_t* row = &FieldComposite()[size_t(y) * size_t(f.width)];
     for (int32_t x = 0; x < f.width; ++x) {
       const Rgb& c = StandardPalette[row[x]];
       *out++ = c.r, *out++ = c.g, *out++ = c.b;

@@ -46,7 +46,7 @@ void PaintMask(uint8_t colour, PlatformRows rows) {
   FieldState& f = Field;
   for (int32_t r = std::max(rows.top, 0); r < std::min(rows.bottom, MaskHeight); ++r) {
     uint8_t* bits = &Mask[size_t(r) * size_t(MaskStride)];
-    uint8_t* out = &f.background[size_t(f.height - 1 - r) * size_t(f.width)];
+    uint8_t* out = &FieldBackground()[size_t(f.height - 1 - r) * size_t(f.width)];
     for (int32_t b = 0; b < MaskStride; ++b) {
       uint8_t v = bits[b];
       if (v == 0xFF) continue;

@@ -55,7 +55,7 @@ void NewField(std::mt19937& random) {
     }
   ValueKindTable<Map, Kind::Map>::values[0] = map;
   FieldMapChanged();
-  for (size_t k = 0; k < Field.background.size(); ++k) Field.background[k] = uint8_t(2 + random() % 200);
+  for (size_t k = 0; k < size_t(Field.width) * size_t(Field.height); ++k) FieldBackground()[k] = uint8_t(2 + random() % 200);
 }
 
 int32_t NewSprite(std::mt19937& random, int32_t level) {
@@ -91,7 +91,7 @@ void BlendPixel(uint8_t& at, uint8_t p) {
 // the sprite higher up first.
 std::vector<uint8_t> Expected() {
   const FieldState& f = Field;
-  std::vector<uint8_t> out(f.background.begin(), f.background.begin() + int64_t(f.width) * f.height);
+  std::vector<uint8_t> out(FieldBackground(), FieldBackground() + int64_t(f.width) * f.height);
   std::vector<int32_t> order = Sprites.visible;
   std::sort(order.begin(), order.end(), [](int32_t a, int32_t b) {
     const SpriteState &p = SpriteAt(a), &q = SpriteAt(b);
@@ -121,7 +121,7 @@ std::vector<uint8_t> Expected() {
 }
 
 std::vector<uint8_t> Composite() {
-  return std::vector<uint8_t>(Field.composite.begin(), Field.composite.begin() + int64_t(Field.width) * Field.height);
+  return std::vector<uint8_t>(FieldComposite(), FieldComposite() + int64_t(Field.width) * Field.height);
 }
 
 TEST(FieldCompose, TicksComposeWhatTheRulesGiveForTheWholeField) {
@@ -183,7 +183,7 @@ TEST(FieldCompose, OfTwoEqualSpritesTheFirstIsInFront) {
     SetSpriteVisible(wideFirst ? narrow : wide, true);
     MarkAllDirty();
     ComposeDirty();
-    uint8_t front = Field.composite[size_t(kHigh * 32 - 16) * size_t(Field.width) + size_t(kWide * 32 - 16)];
+    uint8_t front = FieldComposite()[size_t(kHigh * 32 - 16) * size_t(Field.width) + size_t(kWide * 32 - 16)];
     EXPECT_EQ(front, wideFirst ? 30 : 40) << (wideFirst ? "wide first" : "narrow first");
   }
 }

@@ -13,7 +13,7 @@ void FieldOf(int32_t squaresWide, int32_t squaresHigh) {
   Field.squaresHigh = squaresHigh;
   Field.width = squaresWide * 32;
   Field.height = squaresHigh * 32;
-  Field.composite.resize(size_t(Field.width) * size_t(Field.height));
+  Field.compositeLayer.resize(size_t(Field.width) * size_t(Field.height));
   MainWindow = MainWindowState();
 }
 
