@@ -30,6 +30,7 @@
 #include "system/run_program.h"
 #include "system/system_module.h"
 #include "ui/console.h"
+#include "ui/controls.h"
 #include "ui/print_log.h"
 #include "ui/ui_module.h"
 
@@ -79,6 +80,7 @@ const TickStep kTickSteps[] = {
 };
 
 const EventHandler kEventHandlers[] = {
+    {"controls", HandleControlEvent},
     {"input", FilterInput},
     {"main window", HandleWindowEvent},
 };

@@ -1,6 +1,7 @@
 #include "ui/ui_module.h"
 
 #include "ui/console.h"
+#include "ui/controls.h"
 #include "ui/field_text.h"
 #include "ui/font_cache.h"
 
@@ -9,11 +10,13 @@ namespace tobik {
 void RegisterUiModule() {
   RegisterConsoleElements();
   RegisterFieldTextElements();
+  RegisterWindowControlElements();
 }
 
 void ResetUiModule() {
   ResetConsole();
   ResetFieldText();
+  ResetControls();
   ResetFontCache();
 }
 
