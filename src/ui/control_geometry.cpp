@@ -1,5 +1,8 @@
 // Places and sizes of objects: pixels in the table, squares of 32 pixels
 // for the program, y upward from the bottom of the owner's client area.
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/backend.h"
 #include "ui/controls.h"
 
@@ -8,6 +11,9 @@ namespace tobik {
 namespace {
 
 constexpr double kSquare = 32;
+
+// Sums of hostile sizes kept in range rather than overflowing.
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The main window as an entry: its outer rectangle on the screen.
 PlatformRect MainOuter() {
@@ -63,10 +69,10 @@ double ObjectY(int32_t index) {
   if (!LiveObject(index)) return 0;
   if (index == 0) {
     PlatformRect r = MainOuter();
-    return (OwnerHeight(0) - r.height - r.y) / kSquare;
+    return (double(OwnerHeight(0)) - r.height - r.y) / kSquare;
   }
   const WindowObject& o = *LiveObject(index);
-  return (OwnerHeight(index) - o.height - o.y) / kSquare;
+  return (double(OwnerHeight(index)) - o.height - o.y) / kSquare;
 }
 
 double ObjectWidth(int32_t index) {
@@ -109,11 +115,11 @@ void SetObjectY(int32_t index, int32_t pixels) {
   if (!o) return;
   if (index == 0) {
     PlatformRect r = MainOuter();
-    r.y = OwnerHeight(0) - r.height - pixels;
+    r.y = Clamp32(int64_t(OwnerHeight(0)) - r.height - pixels);
     PlaceMainWindow(r);
     return;
   }
-  o->y = int32_t(int64_t(OwnerHeight(index)) - o->height - pixels);
+  o->y = Clamp32(int64_t(OwnerHeight(index)) - o->height - pixels);
   PushObject(index, kChangePlace);
 }
 
@@ -126,7 +132,7 @@ void SetObjectWidth(int32_t index, int32_t pixels) {
     PlaceMainWindow(r);
     return;
   }
-  o->clientWidth += pixels - o->width;
+  o->clientWidth = Clamp32(int64_t(o->clientWidth) + pixels - o->width);
   o->width = pixels;
   PushObject(index, kChangePlace);
 }
@@ -136,14 +142,14 @@ void SetObjectHeight(int32_t index, int32_t pixels) {
   if (!o) return;
   if (index == 0) {
     PlatformRect r = MainOuter();
-    r.y += r.height - pixels;
+    r.y = Clamp32(int64_t(r.y) + r.height - pixels);
     r.height = pixels;
     PlaceMainWindow(r);
     return;
   }
   // The bottom edge stays where it is.
-  o->y += o->height - pixels;
-  o->clientHeight += pixels - o->height;
+  o->y = Clamp32(int64_t(o->y) + o->height - pixels);
+  o->clientHeight = Clamp32(int64_t(o->clientHeight) + pixels - o->height);
   o->height = pixels;
   PushObject(index, kChangePlace);
 }
@@ -153,11 +159,11 @@ void SetObjectClientWidth(int32_t index, int32_t pixels) {
   if (!o) return;
   if (index == 0) {
     PlatformRect r = MainOuter();
-    r.width += pixels - ClientWidthOf(0);
+    r.width = Clamp32(int64_t(r.width) + pixels - ClientWidthOf(0));
     PlaceMainWindow(r);
     return;
   }
-  o->width = pixels + FrameWidth(*o);
+  o->width = Clamp32(int64_t(pixels) + FrameWidth(*o));
   o->clientWidth = pixels;
   PushObject(index, kChangePlace);
 }
@@ -167,11 +173,11 @@ void SetObjectClientHeight(int32_t index, int32_t pixels) {
   if (!o) return;
   if (index == 0) {
     PlatformRect r = MainOuter();
-    r.height += pixels - ClientHeightOf(0);
+    r.height = Clamp32(int64_t(r.height) + pixels - ClientHeightOf(0));
     PlaceMainWindow(r);
     return;
   }
-  o->height = pixels + FrameHeight(*o);
+  o->height = Clamp32(int64_t(pixels) + FrameHeight(*o));
   o->clientHeight = pixels;
   PushObject(index, kChangePlace);
 }

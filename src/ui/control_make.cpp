@@ -1,4 +1,5 @@
 // Making windows and controls in the window table, and deleting them.
+#include "field/field_state.h"
 #include "platform/backend.h"
 #include "ui/control_styles.h"
 #include "ui/controls.h"
@@ -73,14 +74,17 @@ int32_t CreateControl(ObjectKind kind, TextAlign align) {
   int32_t index = TakeWindowEntry();
   WindowObject& o = *LiveObject(index);
   const KindRow& row = kKinds[int(kind) - int(ObjectKind::PushButton)];
-  if (window == 0 && !Controls.controlsPresent) Controls.controlsPresent = true;
+  if (window == 0 && !Controls.controlsPresent) {
+    Controls.controlsPresent = true;
+    RepaintWindow();
+  }
   o.owner = window;
   o.kind = kind;
   LinkAfter(window, index);
   o.width = row.width;
   o.height = row.height;
-  o.x = (ClientWidthOf(window) - o.width) / 2;
-  o.y = (ClientHeightOf(window) - o.height) / 2;
+  o.x = int32_t((int64_t(ClientWidthOf(window)) - o.width) / 2);
+  o.y = int32_t((int64_t(ClientHeightOf(window)) - o.height) / 2);
   o.style = kStyleChild | row.style;
   o.exStyle = row.exStyle;
   o.tabStop = (row.style & kStyleTabStop) != 0;
@@ -136,7 +140,7 @@ int32_t CreateProgramWindow(ObjectKind kind) {
   o.backColour = kButtonFaceColour;
   o.backBrush = kButtonFaceBrush;
   o.textValid = true;
-  o.visible = true;
+  // Hidden, as controls are, until the program shows it.
   o.hasWindow = PlatformCreateObject(index, kind, owner);
   PushObject(index, kEveryChange);
   RemakeFont(index);
@@ -172,7 +176,10 @@ void DeleteWindowObject(int32_t index) {
     PlatformDestroyObject(index);
     ReleaseFont(o->font);
     FreeWindowEntry(index);
-    if (window == 0 && Controls.controlsPresent && !MainWindowHoldsControls()) Controls.controlsPresent = false;
+    if (window == 0 && Controls.controlsPresent && !MainWindowHoldsControls()) {
+      Controls.controlsPresent = false;
+      RepaintWindow();
+    }
   }
   if (Controls.currentObject == index) Controls.currentObject = -1;
   if (Controls.cancelObject == index) Controls.cancelObject = -1;

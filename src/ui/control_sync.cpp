@@ -1,6 +1,8 @@
 // The platform's record of each object, brought in step with the window
 // table, and the keyboard focus among a window's controls.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/backend.h"
 #include "ui/controls.h"
@@ -15,7 +17,7 @@ uint32_t RgbOf(uint32_t colour) {
 }
 
 // The top left of a window's client area on the screen.
-void ClientOrigin(int32_t window, int32_t& x, int32_t& y) {
+void ClientOrigin(int32_t window, int64_t& x, int64_t& y) {
   if (window == 0) {
     const PlatformWindowState& w = PlatformWindowNow();
     PlatformFrame f = PlatformWindowFrame();
@@ -57,9 +59,10 @@ void PushObject(int32_t index, uint32_t changes) {
   if (!o || !p || index == 0 || !o->hasWindow) return;
   if (changes & kChangePlace) {
     if (IsWindowKind(o->kind)) {
-      int32_t ox, oy;
+      int64_t ox, oy;
       ClientOrigin(o->owner, ox, oy);
-      p->outer = {ox + o->x, oy + o->y, o->width, o->height};
+      auto add = [](int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); };
+      p->outer = {add(ox, o->x), add(oy, o->y), o->width, o->height};
     } else {
       p->outer = {o->x, o->y, o->width, o->height};
     }
