@@ -227,6 +227,8 @@ namespace tobik {
   X(kMouseY, 238, "mouse_y") \
   X(kTextEqual, 239, "text_equal") \
   X(kIconSame, 240, "icon_same") \
+  X(kObjectBorder, 242, "object_border") \
+  X(kObjectCaption, 243, "object_caption") \
   X(kCommandLine, 244, "command_line") \
   X(kReturnCode, 245, "return_code") \
   X(kBackground, 246, "background") \
@@ -449,7 +451,42 @@ namespace tobik {
   X(kJoyButton2, 589, "joy_button2") \
   X(kJoyButton3, 590, "joy_button3") \
   X(kJoyButton4, 591, "joy_button4") \
+  X(kCurrentObject, 593, "object") \
+  X(kDeleteObject, 594, "delete_object") \
+  X(kNewWindow, 595, "new_window") \
+  X(kObjectX, 596, "object_x") \
+  X(kObjectY, 597, "object_y") \
+  X(kObjectWidth, 598, "object_width") \
+  X(kObjectHeight, 599, "object_height") \
+  X(kObjectText, 600, "object_text") \
+  X(kObjectVisible, 601, "object_visible") \
+  X(kObjectDisabled, 602, "object_disabled") \
+  X(kNewButton, 603, "new_button") \
+  X(kObjectChanged, 604, "object_changed") \
+  X(kNewCheckBox, 605, "new_check_box") \
+  X(kNewEdit, 606, "new_edit") \
+  X(kNewRadioButton, 607, "new_radio_button") \
+  X(kNewMultiLineEdit, 609, "new_multiline_edit") \
+  X(kObjectChecked, 611, "object_checked") \
+  X(kFocusObject, 612, "focus_object") \
+  X(kNewDefaultButton, 613, "new_default_button") \
+  X(kNewIconButton, 614, "new_icon_button") \
+  X(kNewGroupFrame, 615, "new_group_frame") \
+  X(kNewListBox, 616, "new_list_box") \
+  X(kNewLabel, 617, "new_label") \
+  X(kNewDropDownList, 618, "new_drop_down_list") \
+  X(kNewDropDownCombo, 619, "new_drop_down_combo") \
+  X(kObjectBold, 620, "object_bold") \
+  X(kObjectFixedPitch, 621, "object_fixed_pitch") \
+  X(kNewRadioGroup, 622, "new_radio_group") \
+  X(kAddItem, 624, "add_item") \
+  X(kClearItems, 625, "clear_items") \
+  X(kNewComboBox, 626, "new_combo_box") \
+  X(kNewThreeStateBox, 627, "new_three_state_box") \
+  X(kObjectIndeterminate, 628, "object_indeterminate") \
+  X(kNewWindowNoMenu, 629, "new_window_no_menu") \
   X(kControlIcon, 630, "window_icon") \
+  X(kNewIconView, 631, "new_icon_view") \
   X(kSpriteFile, 632, "file_sprite") \
   X(kDeg360, 633, "deg360") \
   X(kOnePixel, 634, "one_pixel") \
@@ -499,12 +536,26 @@ namespace tobik {
   X(kMessageByte, 682, "net_message_byte") \
   X(kIncrement, 683, "increment") \
   X(kDecrement, 684, "decrement") \
+  X(kNewLabelCentered, 685, "new_label_centered") \
+  X(kCancelObject, 686, "cancel_object") \
   X(kPictureWidth, 687, "picture_width") \
   X(kPictureHeight, 688, "picture_height") \
   X(kMirrorPicture, 689, "picture_mirror") \
   X(kFlipPicture, 690, "picture_flip") \
   X(kResizePicture, 692, "picture_resize") \
+  X(kNewPictureView, 699, "new_picture_view") \
   X(kControlPicture, 700, "window_picture") \
+  X(kNewRichText, 701, "new_rich_text") \
+  X(kObjectFontHeight, 702, "object_font_height") \
+  X(kObjectItalic, 703, "object_italic") \
+  X(kObjectUnderline, 704, "object_underline") \
+  X(kObjectStrikeOut, 705, "object_strike_out") \
+  X(kObjectSerif, 706, "object_serif") \
+  X(kObjectFontWidth, 707, "object_font_width") \
+  X(kObjectFontAngle, 708, "object_font_angle") \
+  X(kNewLabelRight, 709, "new_label_right") \
+  X(kObjectTextColour, 710, "object_text_color") \
+  X(kObjectBackColour, 711, "object_back_color") \
   X(kSoundDistinct, 714, "sound_distinct") \
   X(kOpenDialog, 715, "open_dialog") \
   X(kSaveDialog, 716, "save_dialog") \
@@ -523,8 +574,14 @@ namespace tobik {
   X(kAllBits, 737, "all_bits") \
   X(kRotateLeft, 738, "bit_rotate_left") \
   X(kRotateRight, 739, "bit_rotate_right") \
+  X(kMouseInObject, 740, "mouse_in_object") \
+  X(kObjectClientWidth, 741, "object_client_width") \
+  X(kObjectClientHeight, 742, "object_client_height") \
   X(kCodepage, 743, "codepage") \
+  X(kFontName, 744, "font_name") \
+  X(kFontFamilies, 745, "font_families") \
   X(kNewMap, 746, "new_map") \
+  X(kWindowTopMost, 749, "window_top_most") \
   X(kFileAlias, 751, "file_alias") \
   X(kPortOpen, 753, "port_open") \
   X(kPortClose, 754, "port_close") \
@@ -540,7 +597,15 @@ namespace tobik {
   X(kPortDsrDtr, 764, "port_dsr_dtr") \
   X(kMaskPicture, 765, "picture_mask") \
   X(kTextBoxWidth, 768, "text_box_width") \
+  X(kNewRichTextNoWrap, 769, "new_rich_text_no_wrap") \
+  X(kObjectSizable, 770, "object_sizable") \
   X(kCloseRequested, 771, "close_requested") \
+  X(kWindowMaximized, 772, "window_maximized") \
+  X(kWindowMinimized, 773, "window_minimized") \
+  X(kNewProgressBar, 774, "new_progress_bar") \
+  X(kNewTrackBar, 775, "new_track_bar") \
+  X(kNewVerticalTrackBar, 776, "new_vertical_track_bar") \
+  X(kObjectValue, 777, "object_value") \
   X(kMixerDevice, 779, "mixer_device") \
   X(kMixerDestination, 780, "mixer_destination") \
   X(kMixerSource, 781, "mixer_source") \

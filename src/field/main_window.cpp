@@ -212,6 +212,8 @@ void UpdateWindowTexts() {
 
 void HandleWindowEvent(const PlatformEvent& event) {
   MainWindowState& m = MainWindow;
+  // The program's own windows and controls are the controls' concern.
+  if (event.object != kMainWindowObject) return;
   switch (event.kind) {
     case EventKind::Close:
       if (m.closable) {

@@ -53,14 +53,6 @@ bool fieldBesideControls = false;
 void ExecSetFieldBesideControls() { fieldBesideControls = RunLogical() != 0; }
 uint8_t ExecFieldBesideControls() { return fieldBesideControls; }
 
-// Until windows of their own exist, the current window is the main one.
-uint8_t ExecCloseRequested() {
-  bool requested = MainWindow.closeRequested;
-  MainWindow.closeRequested = false;
-  return requested;
-}
-void ExecSetClosable() { MainWindow.closable = RunLogical() != 0; }
-
 constexpr Operand kTextOperand[] = {{Kind::Text}};
 constexpr Operand kLogicalOperand[] = {{Kind::Logical}};
 
@@ -89,10 +81,6 @@ const ElementRow kWindowElements[] = {
      .meaning = "a layout setting of the field beside the window controls"},
     {.id = kFieldBesideControls, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecFieldBesideControls),
      .meaning = "the layout setting of the field beside the window controls"},
-    {.id = kCloseRequested, .kind = Kind::Logical, .shape = Shape::Plain, .fn = AsAny(ExecCloseRequested),
-     .meaning = "the user asked to close the window since the last look"},
-    {.id = kCloseRequested, .kind = Kind::Command, .shape = Shape::Positional, .fn = AsAny(ExecSetClosable),
-     .operands = kLogicalOperand, .meaning = "whether the user may close the window"},
 };
 
 }  // namespace

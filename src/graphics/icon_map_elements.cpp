@@ -29,7 +29,6 @@ Map FieldMap() { return MapTable::values.Count() > 0 ? MapTable::values[0] : Map
 
 void ExecEmptyIcon(Icon& out) { out = Icon(); }
 
-void ExecNoIcon(Icon& out) { out = Icon(); }
 
 void ExecSquareIcon(Icon& out) {
   Map m = ReadMap();
@@ -129,8 +128,6 @@ constexpr Operand kCopy[] = {{Kind::Map},    {Kind::Number}, {Kind::Number}, {Ki
 
 const ElementRow kIconMapElements[] = {
     {.id = kEmptyIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecEmptyIcon), .meaning = "the empty icon"},
-    {.id = kControlIcon, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecNoIcon),
-     .meaning = "the icon of the current window or control"},
     SQUARE(kSquareIcon, Kind::Icon, ExecSquareIcon, "the icon of a square of a map"),
     {.id = kIconFile, .kind = Kind::Icon, .shape = Shape::Plain, .fn = AsAny(ExecReadIcon),
      .meaning = "an icon read from the input file"},

@@ -21,7 +21,6 @@ V Read() {
   return v;
 }
 
-void ExecNoPicture(Picture& out) { out = Picture(); }
 
 double ExecPictureWidth() { return Read<Picture>().Width() / 32.0; }
 double ExecPictureHeight() { return Read<Picture>().Height() / 32.0; }
@@ -97,8 +96,6 @@ const ElementRow kPictureElements[] = {
      .meaning = "a picture read from the input file: a bitmap, a video frame or a JPEG image"},
     {.id = kPictureFile, .kind = Kind::Command, .shape = Shape::Operand, .fn = AsAny(ExecWritePicture),
      .operands = kPictureOperand, .meaning = "write the picture to the output file as a bitmap"},
-    {.id = kControlPicture, .kind = Kind::Picture, .shape = Shape::Plain, .fn = AsAny(ExecNoPicture),
-     .meaning = "the picture of the current window or control"},
     {.id = kPictureWidth, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecPictureWidth),
      .operands = kPictureOperand, .meaning = "width of a picture in squares"},
     {.id = kPictureHeight, .kind = Kind::Number, .shape = Shape::Positional, .fn = AsAny(ExecPictureHeight),

@@ -30,6 +30,7 @@
 #include "system/run_program.h"
 #include "system/system_module.h"
 #include "ui/console.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/print_log.h"
 #include "ui/ui_module.h"
@@ -80,6 +81,7 @@ const TickStep kTickSteps[] = {
 };
 
 const EventHandler kEventHandlers[] = {
+    {"controls", HandleControlEvent},
     {"input", FilterInput},
     {"main window", HandleWindowEvent},
     {"3D view", Handle3DWindowEvent},

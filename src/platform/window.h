@@ -97,6 +97,9 @@ struct PlatformWindowState {
   int32_t position = 0;            // progress and track bars: 0 ... 100
   PlatformFontSpec font;
   uint32_t textColour = 0, backColour = 0xFFFFFF;  // 0xRRGGBB
+  // Rich-text controls made with formatting: the document as RTF (ASCII)
+  // beside its plain text in `title`; empty for plain contents.
+  std::string richText;
 };
 
 // The main window's state (object 0), as it is now.

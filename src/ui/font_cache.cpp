@@ -1,5 +1,6 @@
 #include "ui/font_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -49,19 +50,18 @@ bool SameKey(const FontEntry& e, const FontRequest& r, uint32_t charset) {
 
 }  // namespace
 
-PlatformFont* OpenUncachedFont(const FontRequest& r) {
-  const char* family;
+FontLook LookOfFont(const FontRequest& r) {
+  FontLook look;
   double coefficient;
-  std::string name;
   if (r.serif && r.fixedPitch) {
-    name = ToUtf8(FontName().View(), Language.currentCodePage);
-    family = name.c_str(), coefficient = 0.6;
+    look.family = ToUtf8(FontName().View(), Language.currentCodePage);
+    coefficient = 0.6;
   } else if (r.fixedPitch) {
-    family = "Courier New", coefficient = 0.58;
+    look.family = "Courier New", coefficient = 0.58;
   } else if (r.serif) {
-    family = "Times New Roman", coefficient = 0.37;
+    look.family = "Times New Roman", coefficient = 0.37;
   } else {
-    family = "Arial", coefficient = 0.4;
+    look.family = "Arial", coefficient = 0.4;
   }
   if (r.fixedPitch && r.italic) coefficient *= 0.9;
   if (r.bold) coefficient *= r.fixedPitch ? 0.9 : 1.06;
@@ -71,12 +71,18 @@ PlatformFont* OpenUncachedFont(const FontRequest& r) {
   // are cut, a result below one pixel is the natural width.
   double width = std::nearbyint(coefficient * std::fabs(r.widthFactor) * double(height) - 0.1);
   double widest = double(height) * kMaxFontWidthPerHeight;
-  int32_t average = std::isnan(width) || width < 1 ? 0 : int32_t(std::min(width, widest));
+  look.width = std::isnan(width) || width < 1 ? 0 : int32_t(std::min(width, widest));
+  look.height = int32_t(height);
   // Tenths of a degree; an angle that is no number draws unturned.
   double tenths = std::nearbyint(r.angle / 3.14159265358979323846 * 1800);
-  int32_t escapement = std::isfinite(tenths) ? int32_t(std::fmod(tenths, 3600.0)) : 0;
-  if (escapement < 0) escapement += 3600;
-  PlatformFontSpec spec{family, r.bold, r.italic, int32_t(height), average, escapement};
+  look.escapement = std::isfinite(tenths) ? int32_t(std::fmod(tenths, 3600.0)) : 0;
+  if (look.escapement < 0) look.escapement += 3600;
+  return look;
+}
+
+PlatformFont* OpenUncachedFont(const FontRequest& r) {
+  FontLook look = LookOfFont(r);
+  PlatformFontSpec spec{look.family.c_str(), r.bold, r.italic, look.height, look.width, look.escapement};
   return PlatformOpenFont(spec);
 }
 

@@ -3,6 +3,7 @@
 // every user with the same attributes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/text.h"
 
@@ -33,6 +34,16 @@ int32_t FontUses(int32_t slot);
 
 // A font made outside the cache for when it is full; the caller closes it.
 PlatformFont* OpenUncachedFont(const FontRequest& request);
+
+// What a request comes to: the family chosen by serif and fixed pitch,
+// the cell height, the average width (0 the natural one) and the
+// escapement in tenths of a degree, 0 to 3599. Controls pass it on to
+// the platform's widgets.
+struct FontLook {
+  std::string family;  // UTF-8
+  int32_t height = 16, width = 0, escapement = 0;
+};
+FontLook LookOfFont(const FontRequest& request);
 
 void ResetFontCache();
 

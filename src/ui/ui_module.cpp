@@ -1,6 +1,7 @@
 #include "ui/ui_module.h"
 
 #include "ui/console.h"
+#include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
 #include "ui/font_cache.h"
@@ -11,12 +12,14 @@ void RegisterUiModule() {
   RegisterConsoleElements();
   RegisterFieldTextElements();
   RegisterDialogElements();
+  RegisterWindowControlElements();
 }
 
 void ResetUiModule() {
   ResetConsole();
   ResetFieldText();
   ResetDialogs();
+  ResetControls();
   ResetFontCache();
 }
 
