@@ -10,6 +10,7 @@
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "platform/platform_files.h"
+#include "platform/window.h"
 
 namespace tobik {
 
@@ -19,7 +20,7 @@ std::vector<ScreenshotRequest> pending;
 
 void Take(const ScreenshotRequest& r) {
   std::string error;
-  if (WriteFieldPng(r.path, error)) return;
+  if (r.window ? WriteWindowPng(r.path, error) : WriteFieldPng(r.path, error)) return;
   std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
   MarkOutputLost();
 }
@@ -75,6 +76,30 @@ bool WriteFieldPng(const std::string& path, std::string& error) {
   }
   std::vector<uint8_t> png;
   if (!EncodeRgbPng(rgb.data(), f.width, f.height, png)) {
+    error = "cannot encode the image";
+    return false;
+  }
+  return PlatformReplaceFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false,
+                             error);
+}
+
+}  // namespace tobik
+
+namespace tobik {
+
+bool WriteWindowPng(const std::string& path, std::string& error) {
+  std::vector<uint32_t> colours;
+  int32_t width = 0, height = 0;
+  if (!PlatformGrabClient(colours, width, height)) {
+    error = "only a window on a display shows controls (the desktop backend)";
+    return false;
+  }
+  std::vector<uint8_t> rgb(colours.size() * 3);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    rgb[3 * i] = uint8_t(colours[i] >> 16), rgb[3 * i + 1] = uint8_t(colours[i] >> 8), rgb[3 * i + 2] = uint8_t(colours[i]);
+  }
+  std::vector<uint8_t> png;
+  if (!EncodeRgbPng(rgb.data(), width, height, png)) {
     error = "cannot encode the image";
     return false;
   }

@@ -11,6 +11,7 @@ namespace tobik {
 struct ScreenshotRequest {
   int64_t tick = -1;  // -1: when the program ends
   std::string path;
+  bool window = false;  // the main window's client area with its controls
 };
 
 void SetScreenshots(std::vector<ScreenshotRequest> requests);
@@ -21,5 +22,7 @@ void TakeFinalScreenshots();
 void TakeDueScreenshots();
 // The field as an RGB PNG; false with the reason.
 bool WriteFieldPng(const std::string& path, std::string& error);
+// The main window's client area with its controls as an RGB PNG.
+bool WriteWindowPng(const std::string& path, std::string& error);
 
 }  // namespace tobik

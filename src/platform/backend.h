@@ -43,6 +43,9 @@ struct PlatformBackend {
                   const PlatformRect& changed);
   // Colours 0xRRGGBB of a rectangle of the screen, rows from the top.
   void (*grabScreen)(const PlatformRect& area, uint32_t* rgb);
+  // The main window's client area with its controls, rows from the top;
+  // null where the backend shows no window.
+  bool (*grabClient)(uint32_t* rgb, int32_t width, int32_t height);
 };
 
 enum ObjectChange : uint32_t {

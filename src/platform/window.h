@@ -70,6 +70,17 @@ struct PlatformFontSpec {
   bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
+// A piece of a rich-text control's content with one format. Paragraphs
+// end with '\n' inside the texts.
+struct PlatformRichRun {
+  std::string text;       // UTF-8
+  std::string family;     // UTF-8; empty: the control's font
+  int32_t size = 0;       // half-points; 0: the control's font
+  int32_t colour = -1;    // 0xRRGGBB; -1: the control's text colour
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  bool operator==(const PlatformRichRun&) const = default;
+};
+
 // What a window or control is now, as the user and the runtime left it.
 // One record per object of the window table; the main window is object 0.
 struct PlatformWindowState {
@@ -97,6 +108,9 @@ struct PlatformWindowState {
   int32_t position = 0;            // progress and track bars: 0 ... 100
   PlatformFontSpec font;
   uint32_t textColour = 0, backColour = 0xFFFFFF;  // 0xRRGGBB
+  // A formatted rich-text control's content (kChangeTitle); empty: `title`
+  // as plain text. What the user types comes back in both.
+  std::vector<PlatformRichRun> richRuns;
 };
 
 // The main window's state (object 0), as it is now.
@@ -156,6 +170,11 @@ void PlatformSetPalette(const uint32_t rgb[256]);
 // image's size or place changed.
 void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x,
                           int32_t y, const PlatformRect& changed);
+
+// The main window's client area with its controls as the user sees it:
+// width x height colours 0xRRGGBB, rows from the top. False where the
+// backend shows no window.
+bool PlatformGrabClient(std::vector<uint32_t>& rgb, int32_t& width, int32_t& height);
 
 // Colours 0xRRGGBB of a screen rectangle, rows from the top; black where
 // the system shows nothing or does not let the program look.

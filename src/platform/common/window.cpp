@@ -161,6 +161,14 @@ void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width,
   ActiveBackend()->present(indices, stride, width, height, x, y, changed);
 }
 
+bool PlatformGrabClient(std::vector<uint32_t>& rgb, int32_t& width, int32_t& height) {
+  const PlatformBackend* b = ActiveBackend();
+  width = window.clientWidth, height = window.clientHeight;
+  if (!b || !b->grabClient || !window.created || width <= 0 || height <= 0) return false;
+  rgb.assign(size_t(width) * size_t(height), 0u);
+  return b->grabClient(rgb.data(), width, height);
+}
+
 void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb) {
   if (area.width > 0 && area.height > 0) ActiveBackend()->grabScreen(area, rgb);
 }

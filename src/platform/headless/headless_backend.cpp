@@ -88,7 +88,8 @@ const PlatformBackend kHeadless = {.name = "headless",
                                    .applyObject = ApplyObject,
                                    .actAsUser = ActOnControl,
                                    .present = Present,
-                                   .grabScreen = GrabScreen};
+                                   .grabScreen = GrabScreen,
+                                   .grabClient = nullptr};
 
 }  // namespace
 
