@@ -7,6 +7,7 @@
 #include "engine/main_loop.h"
 #include "field/field_render.h"
 #include "field/field_state.h"
+#include "field/main_window.h"
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "platform/platform_files.h"
@@ -49,6 +50,9 @@ void SetScreenshots(std::vector<ScreenshotRequest> requests) {
 void TakeFinalScreenshots() {
   // What the program drew after the last refresh belongs to its end too.
   if (Field.width > 0 && !pending.empty()) ComposeDirty();
+  // The window shows it too, as the next refresh would have.
+  bool window = std::any_of(pending.begin(), pending.end(), [](const ScreenshotRequest& r) { return r.window; });
+  if (window && MainWindow.created && MainWindow.shown) RedrawField();
   for (const ScreenshotRequest& r : pending) {
     // The tick that is running when the program ends has ended with it.
     if (r.tick < 0 || r.tick == TickCount) Take(r);
