@@ -283,6 +283,8 @@ void PostWindowEvent(const PlatformEvent& event, std::string_view utf8) {
   woken = true;
 }
 
+void WakeWaiting() { woken = true; }
+
 const PlatformBackend* DesktopBackendOfQt() { return &kDesktop; }
 
 QWidget* MainClientArea() { return window ? window->Field() : nullptr; }

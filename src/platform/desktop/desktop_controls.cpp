@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/desktop/control_widgets.h"
+#include "platform/desktop/desktop_window.h"
 #include "platform/desktop_module.h"
 
 namespace tobik {
@@ -504,6 +505,7 @@ void Follow(PlatformObjectId acted, bool typedInWidget) {
 void Act(const PlatformUserAction& action, bool fromWidget) {
   if (applying) return;
   Host().actByRules(&action);
+  WakeWaiting();
   // What the user typed stays as the widget has it, caret and all, when
   // the rules took it.
   PlatformWindowState* o = HostObject(action.object);
@@ -525,8 +527,8 @@ PlatformObjectId ObjectOfWidget(const QObject* w) {
   for (; w; w = w->parent()) {
     QVariant v = w->property(kObjectProperty);
     if (v.isValid()) return v.toInt();
-    if (w->isWidgetType() && static_cast<const QWidget*>(w)->isWindow() && !dynamic_cast<const ProgramWindow*>(w))
-      break;  // popups of a control still belong to it; other windows do not
+    // Another top-level window (the main window, a combo's popup) ends it.
+    if (w->isWidgetType() && static_cast<const QWidget*>(w)->isWindow()) break;
   }
   return -1;
 }
