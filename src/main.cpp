@@ -47,12 +47,13 @@ const CommandUsage kCommands[] = {
      "run [--headless | --backend desktop|headless] [--virtual-time] [--language ID] [--max-ticks N]\n"
      "                 [--random-seed N] [--drive LETTER=FOLDER] [--screenshot FILE.png]\n"
      "                 [--screenshot-at TICK:FILE.png] [--scale N] [--smooth] [--screen WxH]\n"
-     "                 [--audio-out FILE.wav]\n"
+     "                 [--screenshot-window FILE.png] [--audio-out FILE.wav]\n"
      "                 [--input SCRIPT]\n"
      "                 PROGRAM [ARGUMENTS...]\n",
      "tobik PROGRAM [ARGUMENTS...] is the same as tobik run PROGRAM [ARGUMENTS...].\n"
      "--max-ticks N: quit after N ticks (1 or more); --random-seed N: 0 to 4294967295;\n"
-     "--scale N: 1 to 16. Options go before PROGRAM; the words after it are the program's.\n"},
+     "--scale N: 1 to 16. Options go before PROGRAM; the words after it are the program's.\n"
+     "--screenshot-window: the window's client area with its controls at the end (desktop backend).\n"},
     {"asm", "asm [--strict] FILE.tobs [-o FILE.tob]\n",
      "Without -o the program file is FILE.tob beside FILE.tobs (its name is printed).\n"
      "Warnings about the text go to standard error; --strict makes them errors (exit 1, no file).\n"},
@@ -230,7 +231,7 @@ constexpr int64_t kMostTicks = 1000000000000000;
 
 bool IsRunOptionWithValue(const std::string& option) {
   static const char* const kWithValue[] = {"--backend",       "--language", "--drive", "--random-seed",
-                                           "--max-ticks",     "--screenshot", "--screenshot-at", "--audio-out",
+                                           "--max-ticks",     "--screenshot", "--screenshot-at", "--screenshot-window", "--audio-out",
                                            "--scale",         "--input",    "--screen"};
   for (const char* o : kWithValue)
     if (option == o) return true;
@@ -285,6 +286,8 @@ int CmdRun(int argc, char** argv, int first, const std::string& self) {
       options.maxTicks = number;
     } else if (a == "--screenshot" && i + 1 < argc) {
       options.screenshots.push_back({-1, argv[++i]});
+    } else if (a == "--screenshot-window" && i + 1 < argc) {
+      options.screenshots.push_back({-1, argv[++i], true});
     } else if (a == "--screenshot-at" && i + 1 < argc) {
       std::string v = argv[++i];
       size_t colon = v.find(':');

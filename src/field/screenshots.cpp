@@ -7,9 +7,11 @@
 #include "engine/main_loop.h"
 #include "field/field_render.h"
 #include "field/field_state.h"
+#include "field/main_window.h"
 #include "graphics/image_files.h"
 #include "graphics/palette.h"
 #include "platform/platform_files.h"
+#include "platform/window.h"
 
 namespace tobik {
 
@@ -20,7 +22,7 @@ void (*overlay)(uint8_t* rgb, int32_t width, int32_t height) = nullptr;
 
 void Take(const ScreenshotRequest& r) {
   std::string error;
-  if (WriteFieldPng(r.path, error)) return;
+  if (r.window ? WriteWindowPng(r.path, error) : WriteFieldPng(r.path, error)) return;
   std::fprintf(stderr, "tobik: screenshot %s: %s\n", r.path.c_str(), error.c_str());
   MarkOutputLost();
 }
@@ -51,6 +53,9 @@ void SetScreenshots(std::vector<ScreenshotRequest> requests) {
 void TakeFinalScreenshots() {
   // What the program drew after the last refresh belongs to its end too.
   if (Field.width > 0 && !pending.empty()) ComposeDirty();
+  // The window shows it too, as the next refresh would have.
+  bool window = std::any_of(pending.begin(), pending.end(), [](const ScreenshotRequest& r) { return r.window; });
+  if (window && MainWindow.created && MainWindow.shown) RedrawField();
   for (const ScreenshotRequest& r : pending) {
     // The tick that is running when the program ends has ended with it.
     if (r.tick < 0 || r.tick == TickCount) Take(r);
@@ -79,6 +84,30 @@ bool WriteFieldPng(const std::string& path, std::string& error) {
   if (overlay) overlay(rgb.data(), f.width, f.height);
   std::vector<uint8_t> png;
   if (!EncodeRgbPng(rgb.data(), f.width, f.height, png)) {
+    error = "cannot encode the image";
+    return false;
+  }
+  return PlatformReplaceFile(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), false,
+                             error);
+}
+
+}  // namespace tobik
+
+namespace tobik {
+
+bool WriteWindowPng(const std::string& path, std::string& error) {
+  std::vector<uint32_t> colours;
+  int32_t width = 0, height = 0;
+  if (!PlatformGrabClient(colours, width, height)) {
+    error = "only a window on a display shows controls (the desktop backend)";
+    return false;
+  }
+  std::vector<uint8_t> rgb(colours.size() * 3);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    rgb[3 * i] = uint8_t(colours[i] >> 16), rgb[3 * i + 1] = uint8_t(colours[i] >> 8), rgb[3 * i + 2] = uint8_t(colours[i]);
+  }
+  std::vector<uint8_t> png;
+  if (!EncodeRgbPng(rgb.data(), width, height, png)) {
     error = "cannot encode the image";
     return false;
   }

@@ -11,6 +11,7 @@ namespace tobik {
 struct ScreenshotRequest {
   int64_t tick = -1;  // -1: when the program ends
   std::string path;
+  bool window = false;  // the main window's client area with its controls
 };
 
 void SetScreenshots(std::vector<ScreenshotRequest> requests);
@@ -24,5 +25,7 @@ void TakeDueScreenshots();
 void SetScreenshotOverlay(void (*compose)(uint8_t* rgb, int32_t width, int32_t height));
 // The field as an RGB PNG; false with the reason.
 bool WriteFieldPng(const std::string& path, std::string& error);
+// The main window's client area with its controls as an RGB PNG.
+bool WriteWindowPng(const std::string& path, std::string& error);
 
 }  // namespace tobik

@@ -49,6 +49,9 @@ struct PlatformBackend {
   void (*runDialog)(const PlatformDialog& dialog, PlatformDialogAnswer& answer);
   // The 3D view over the field (PlatformPresentOverlay); may be null.
   void (*presentOverlay)(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where);
+  // The main window's client area with its controls, rows from the top;
+  // null where the backend shows no window.
+  bool (*grabClient)(uint32_t* rgb, int32_t width, int32_t height);
 };
 
 enum ObjectChange : uint32_t {

@@ -11,7 +11,7 @@
 namespace tobik {
 
 // Raised whenever a field of either table changes meaning or place.
-constexpr uint32_t kDesktopInterfaceVersion = 3;
+constexpr uint32_t kDesktopInterfaceVersion = 4;
 
 extern "C" {
 
@@ -33,6 +33,9 @@ struct DesktopHost {
   // What the user does to a control, by the rules of controls without a
   // widget of their own.
   void (*actByRules)(const PlatformUserAction* action);
+  // The font file the field's text uses for a family and style (so that
+  // controls look the same); null when none opens. Valid until the next call.
+  const char* (*fontFile)(const char* family, bool bold, bool italic);
 };
 
 // What the module gives back.

@@ -70,6 +70,17 @@ struct PlatformFontSpec {
   bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
+// A piece of a rich-text control's content with one format. Paragraphs
+// end with '\n' inside the texts.
+struct PlatformRichRun {
+  std::string text;       // UTF-8
+  std::string family;     // UTF-8; empty: the control's font
+  int32_t size = 0;       // half-points; 0: the control's font
+  int32_t colour = -1;    // 0xRRGGBB; -1: the control's text colour
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  bool operator==(const PlatformRichRun&) const = default;
+};
+
 // What a window or control is now, as the user and the runtime left it.
 // One record per object of the window table; the main window is object 0.
 struct PlatformWindowState {
@@ -100,6 +111,9 @@ struct PlatformWindowState {
   // Rich-text controls made with formatting: the document as RTF (ASCII)
   // beside its plain text in `title`; empty for plain contents.
   std::string richText;
+  // A formatted rich-text control's content (kChangeTitle); empty: `title`
+  // as plain text. What the user types comes back in both.
+  std::vector<PlatformRichRun> richRuns;
 };
 
 // The main window's state (object 0), as it is now.
@@ -163,6 +177,10 @@ void PlatformPresentField(const uint8_t* indices, int32_t stride, int32_t width,
 // The 3D view over the field: width x height colours 0xFFRRGGBB, rows from
 // the top, shown scaled into `where` (client pixels); null takes it away.
 void PlatformPresentOverlay(const uint32_t* argb, int32_t width, int32_t height, const PlatformRect& where);
+// The main window's client area with its controls as the user sees it:
+// width x height colours 0xRRGGBB, rows from the top. False where the
+// backend shows no window.
+bool PlatformGrabClient(std::vector<uint32_t>& rgb, int32_t& width, int32_t& height);
 
 // Colours 0xRRGGBB of a screen rectangle, rows from the top; black where
 // the system shows nothing or does not let the program look.

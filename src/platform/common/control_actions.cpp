@@ -142,6 +142,7 @@ void ActOnControl(const PlatformUserAction& action) {
       if (o.readOnly) return;
       std::string_view text(action.text ? action.text : "", action.text ? action.textLength : 0);
       o.title.assign(text);
+      o.richRuns.clear();  // typed over: one plain run
       o.selectionStart = o.selectionEnd = CharacterCount(text);
       if (IsCombo(o.kind)) o.selection = -1;
       Post(EventKind::ControlEdited, id, 0, text);

@@ -11,6 +11,7 @@
 #include "platform/desktop_module.h"
 #include "platform/common/control_actions.h"
 #include "platform/common/display_probe.h"
+#include "platform/fonts/font_files.h"
 
 // Defined where the desktop sources are linked in (the tests).
 namespace tobik {
@@ -30,6 +31,12 @@ void PostEvent(const PlatformEvent* event, const char* utf8, uint32_t length) {
 
 void ActByRules(const PlatformUserAction* action) { ActOnControl(*action); }
 
+const char* FontFile(const char* family, bool bold, bool italic) {
+  static std::string file;
+  file = FontFileFor(family, bold, italic);
+  return file.empty() ? nullptr : file.c_str();
+}
+
 const DesktopHost kHost = {.version = kDesktopInterfaceVersion,
                            .size = sizeof(DesktopHost),
                            .windowState = WindowState,
@@ -40,7 +47,8 @@ const DesktopHost kHost = {.version = kDesktopInterfaceVersion,
                            .monotonicNow_ms = MonotonicNow_ms,
                            .imageOf = PlatformImageOf,
                            .postEvent = PostEvent,
-                           .actByRules = ActByRules};
+                           .actByRules = ActByRules,
+                           .fontFile = FontFile};
 
 std::string FolderOfExecutable() {
   char path[4096];

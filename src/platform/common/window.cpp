@@ -166,6 +166,14 @@ void PlatformPresentOverlay(const uint32_t* argb, int32_t width, int32_t height,
   if (b && b->presentOverlay) b->presentOverlay(argb, width, height, where);
 }
 
+bool PlatformGrabClient(std::vector<uint32_t>& rgb, int32_t& width, int32_t& height) {
+  const PlatformBackend* b = ActiveBackend();
+  width = window.clientWidth, height = window.clientHeight;
+  if (!b || !b->grabClient || !window.created || width <= 0 || height <= 0) return false;
+  rgb.assign(size_t(width) * size_t(height), 0u);
+  return b->grabClient(rgb.data(), width, height);
+}
+
 void PlatformGrabScreen(const PlatformRect& area, uint32_t* rgb) {
   if (area.width > 0 && area.height > 0) ActiveBackend()->grabScreen(area, rgb);
 }

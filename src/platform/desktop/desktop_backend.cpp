@@ -20,6 +20,7 @@
 #include "platform/backend.h"
 #include "platform/desktop_module.h"
 #include "platform/desktop/desktop_dialogs.h"
+#include "platform/desktop/desktop_controls.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/desktop/view3d_widget.h"
 #include "platform/platform_images.h"
@@ -53,11 +54,13 @@ bool Init(const BackendOptions& o) {
   qInstallMessageHandler(QtMessages);
   app = std::make_unique<QApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  WatchControlKeys();
   smooth = o.smooth;
   return true;
 }
 
 void Term() {
+  DestroyControls();
   delete window;
   window = nullptr;
   Host().resetWindowState();
@@ -72,6 +75,7 @@ bool CreateMainWindow() {
 }
 
 void DestroyMainWindow() {
+  DestroyControls();
   delete window;
   window = nullptr;
   Host().resetWindowState();
@@ -155,6 +159,8 @@ void ApplyWindow(uint32_t changes) {
   window->applying = true;
   if (changes & kChangeTitle) window->setWindowTitle(QString::fromUtf8(w.title.c_str()));
   if (changes & kChangeIcon) window->setWindowIcon(IconOf(w.icon));
+  // Disabled while a program window is modal to it.
+  if (changes & kChangeEnable) window->setEnabled(w.enabled);
   if (changes & kChangeStatusBar) {
     window->statusBar()->setVisible(w.statusBarShown);
     window->ShowStatus(QString::fromUtf8(w.statusText.c_str()));
@@ -212,13 +218,12 @@ void ApplyWindow(uint32_t changes) {
   }
 }
 
-// Controls and program windows are shown by the rules of controls without
-// widgets until they have their own.
 void ApplyObject(PlatformObjectId object, uint32_t changes) {
   if (object == kMainWindowObject) ApplyWindow(changes);
+  else ApplyControl(object, changes);
 }
 
-void ActAsUser(const PlatformUserAction& action) { Host().actByRules(&action); }
+void ActAsUser(const PlatformUserAction& action) { ActOnControlWidgets(action); }
 
 void Present(const uint8_t* indices, int32_t stride, int32_t width, int32_t height, int32_t x, int32_t y,
              const PlatformRect& changed) {
@@ -245,6 +250,20 @@ void GrabScreen(const PlatformRect& area, uint32_t* rgb) {
   }
 }
 
+// The client area as it is drawn: the field with the controls over it.
+bool GrabClient(uint32_t* rgb, int32_t width, int32_t height) {
+  if (!window) return false;
+  QImage image = window->Field()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // In the window's own pixels on a scaled screen too.
+  if (image.devicePixelRatio() != 1) image = image.scaled(window->Field()->size());
+  int32_t w = std::min(width, int32_t(image.width())), h = std::min(height, int32_t(image.height()));
+  for (int32_t row = 0; row < h; ++row) {
+    auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(row));
+    for (int32_t col = 0; col < w; ++col) rgb[size_t(row) * size_t(width) + size_t(col)] = line[col] & 0xFFFFFFu;
+  }
+  return true;
+}
+
 const PlatformBackend kDesktop = {.name = "desktop",
                                   .init = Init,
                                   .term = Term,
@@ -262,7 +281,8 @@ const PlatformBackend kDesktop = {.name = "desktop",
                                   .present = Present,
                                   .grabScreen = GrabScreen,
                                   .runDialog = RunDesktopDialog,
-                                  .presentOverlay = PresentOverlay};
+                                  .presentOverlay = PresentOverlay,
+                                  .grabClient = GrabClient};
 
 }  // namespace
 
@@ -271,6 +291,10 @@ void PostWindowEvent(const PlatformEvent& event, std::string_view utf8) {
   woken = true;
 }
 
+void WakeWaiting() { woken = true; }
+
 const PlatformBackend* DesktopBackendOfQt() { return &kDesktop; }
+
+QWidget* MainClientArea() { return window ? window->Field() : nullptr; }
 
 }  // namespace tobik

@@ -77,5 +77,7 @@ class DesktopWindow final : public QMainWindow {
 
 // An event from the window, for the runtime's queue; wakes a wait.
 void PostWindowEvent(const PlatformEvent& event, std::string_view utf8 = {});
+// Events were posted another way (the rules of controls): a wait ends.
+void WakeWaiting();
 
 }  // namespace tobik

@@ -91,7 +91,8 @@ const PlatformBackend kHeadless = {.name = "headless",
                                    .grabScreen = GrabScreen,
                                    .runDialog = nullptr,
                                    // The 3D view reaches screenshots directly.
-                                   .presentOverlay = nullptr};
+                                   .presentOverlay = nullptr,
+                                   .grabClient = nullptr};
 
 }  // namespace
 
