@@ -1,5 +1,5 @@
 // JPEG decoding of the runtime, timed: the image decoded to 24-bit pixels
-// (what djpeg does), and read whole through the input file to a palette
+// (what djpeg does), those pixels diffused to the palette, and read whole through the input file to a palette
 // picture (decoding and error diffusion). Best of the runs, in ms, for
 // bench/pictures/run to set beside djpeg's own time.
 // Usage: bench_jpeg FILE.jpg [RUNS]
@@ -16,6 +16,7 @@
 #include "graphics/jpeg_images.h"
 #include "graphics/palette.h"
 #include "graphics/picture_files.h"
+#include "graphics/true_colour.h"
 #include "system/file_names.h"
 #include "system/files.h"
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   std::ifstream f(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 
-  double decode = 1e9, read = 1e9;
+  double decode = 1e9, diffuse = 1e9, read = 1e9;
   uint64_t check = 0;
   for (int i = 0; i < runs; ++i) {
     auto t0 = Clock::now();
@@ -45,6 +46,10 @@ int main(int argc, char** argv) {
     auto t1 = Clock::now();
     decode = std::min(decode, Ms(t0, t1));
     check += image.bgr[size_t(i) % 1000];
+    Picture p = PictureOfBgr(image);
+    auto t2 = Clock::now();
+    diffuse = std::min(diffuse, Ms(t1, t2));
+    check += p.Pixels()[size_t(i) % 1000];
   }
   size_t slash = path.rfind('/');
   SetDriveDirectory('B', slash == std::string::npos ? "." : path.substr(0, slash));
@@ -59,6 +64,6 @@ int main(int argc, char** argv) {
     read = std::min(read, Ms(t0, t1));
     check += p.Pixels()[size_t(i) % 1000];
   }
-  std::printf("decode %.3f\nread %.3f\n", decode, read);
+  std::printf("decode %.3f\ndiffuse %.3f\nread %.3f\n", decode, diffuse, read);
   std::fprintf(stderr, "check %llu\n", static_cast<unsigned long long>(check));
 }

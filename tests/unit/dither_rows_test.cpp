@@ -1,6 +1,7 @@
 // Error diffusion of true-colour rows: the vector path, the plain path and
 // the rule written out here give the same pictures, whatever the sizes,
-// gaps between rows and special colours.
+// gaps between rows and special colours. The vector path takes sixteen
+// rows, then eight, then the rest row by row: the heights have each mix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +50,7 @@ TEST(DitherRows, VectorAndPlainPathsFollowTheRule) {
   uint32_t seed = 3;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
   const int sizes[][2] = {{1, 1}, {1, 20}, {2, 9}, {3, 17}, {13, 8}, {14, 9}, {15, 16}, {16, 17},
-                          {17, 33}, {40, 7}, {101, 25}, {255, 18}};
+                          {17, 33}, {40, 7}, {101, 25}, {255, 18}, {5, 24}, {31, 32}, {9, 40}, {66, 57}};
   for (auto [w, h] : sizes)
     for (int gap : {0, 1, 5}) {
       ptrdiff_t stride = ptrdiff_t(w) * 3 + gap;
