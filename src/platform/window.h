@@ -108,9 +108,6 @@ struct PlatformWindowState {
   int32_t position = 0;            // progress and track bars: 0 ... 100
   PlatformFontSpec font;
   uint32_t textColour = 0, backColour = 0xFFFFFF;  // 0xRRGGBB
-  // Rich-text controls made with formatting: the document as RTF (ASCII)
-  // beside its plain text in `title`; empty for plain contents.
-  std::string richText;
   // A formatted rich-text control's content (kChangeTitle); empty: `title`
   // as plain text. What the user types comes back in both.
   std::vector<PlatformRichRun> richRuns;

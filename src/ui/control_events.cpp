@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "ui/controls.h"
 #include "ui/rich_text.h"
+#include "ui/rich_text_runs.h"
 
 namespace tobik {
 
@@ -203,9 +204,9 @@ void HandleControlEvent(const PlatformEvent& event) {
         uint32_t codePage = Language.currentCodePage;
         std::string bytes;
         FromUtf8Lossy(PlatformEventText(), codePage, bytes);
-        o->richText = p && IsRtfText(p->richText) ? ReadRtf(p->richText, codePage) : RichTextFromPlain(bytes, codePage);
-        if (p && IsRtfText(p->richText) && RichTextUtf8(o->richText) != PlatformEventText())
-          o->richText = RichTextFromPlain(bytes, codePage);
+        bool formatted = p && !p->richRuns.empty();
+        o->richText = formatted ? RichTextFromRuns(p->richRuns, codePage) : RichTextFromPlain(bytes, codePage);
+        if (formatted && RichTextUtf8(o->richText) != PlatformEventText()) o->richText = RichTextFromPlain(bytes, codePage);
       }
       MarkChanged(id);
       o->textValid = false;

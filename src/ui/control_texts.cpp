@@ -14,6 +14,7 @@
 #include "platform/platform_images.h"
 #include "ui/controls.h"
 #include "ui/rich_text.h"
+#include "ui/rich_text_runs.h"
 
 namespace tobik {
 
@@ -185,7 +186,7 @@ void SetObjectText(int32_t index, const Text& text) {
       else o->richText = RichTextFromPlain(text.View(), CodePage());
       int32_t start = p->selectionStart, end = p->selectionEnd;
       p->title = RichTextUtf8(o->richText);
-      p->richText = o->kind == ObjectKind::RichText ? WriteRtf(o->richText) : std::string();
+      p->richRuns = o->kind == ObjectKind::RichText ? RichTextToRuns(o->richText) : std::vector<PlatformRichRun>();
       int32_t length = CharacterCount(p->title);
       p->selectionStart = std::clamp(start, 0, length);
       p->selectionEnd = std::clamp(end, 0, length);

@@ -20,6 +20,7 @@
 #include "system/current_directory.h"
 #include "system/file_names.h"
 #include "ui/dialog_rules.h"
+#include "ui/window_table.h"
 
 namespace tobik {
 
@@ -260,8 +261,11 @@ void RegisterDialogElements() { RegisterElements(kDialogElements); }
 
 void ResetDialogs() { modal = false; }
 
-// The current window once program windows have one.
-PlatformObjectId DialogOwnerWindow() { return kMainWindowObject; }
+// Dialogs are modal to the program's current window.
+PlatformObjectId DialogOwnerWindow() {
+  int32_t window = CurrentWindowObject();
+  return window > 0 ? PlatformObjectId(window) : kMainWindowObject;
+}
 
 bool InModalDialog() { return modal; }
 
