@@ -11,7 +11,7 @@
 namespace tobik {
 
 // Raised whenever a field of either table changes meaning or place.
-constexpr uint32_t kDesktopInterfaceVersion = 4;
+constexpr uint32_t kDesktopInterfaceVersion = 5;
 
 extern "C" {
 

@@ -11,7 +11,7 @@
 
 namespace tobik {
 
-enum class DialogKind : uint8_t { Input, Open, Save, Message };
+enum class DialogKind : uint8_t { Input, Open, Save, Message, Find };
 
 // The system's identifiers of message-box buttons.
 enum : int32_t {
@@ -53,6 +53,9 @@ struct PlatformDialog {
   const int32_t* buttons;
   int32_t buttonCount;
   int32_t defaultButton;
+  // Find: the choices preset from the last use (`text` the last search).
+  bool matchCase;
+  bool wholeWord;
 };
 
 struct PlatformDialogAnswer {
@@ -65,6 +68,7 @@ struct PlatformDialogAnswer {
   uint32_t length = 0;
   bool typed = false;
   int32_t button = 0;  // Message: the identifier of the button chosen
+  bool matchCase = false, wholeWord = false;  // Find: the choices made
 };
 
 // Runs the dialog modally and fills the answer.

@@ -11,6 +11,7 @@
 #include "field/main_window.h"
 #include "platform/backend.h"
 #include "platform/input_script.h"
+#include "platform/platform_dialogs.h"
 #include "platform/virtual_keys.h"
 #include "ui/controls.h"
 #include "ui/rich_text.h"
@@ -72,10 +73,20 @@ void SearchRichText(int32_t index, int64_t from) {
 
 // The find dialog: the script's (or the user's) answer, or nothing.
 void OpenFind(int32_t index) {
-  DialogAnswer answer;
-  if (!TakeDialogAnswer(answer) || answer.kind != DialogAnswerKind::Find) return;
+  std::string last = ToUtf8(lastFind.what, Language.currentCodePage);
+  char buffer[4 * 128];  // the dialog's 128 characters in UTF-8
+  PlatformDialog d{.kind = DialogKind::Find, .owner = kMainWindowObject, .title = "", .cancelCaption = "",
+                   .lines = {"", "", ""}, .text = last.c_str(), .folder = "", .name = "", .defaultExtension = "",
+                   .filters = nullptr, .filterCount = 0, .selectedFilter = 0, .icon = 0, .buttons = nullptr,
+                   .buttonCount = 0, .defaultButton = 0, .matchCase = lastFind.matchCase,
+                   .wholeWord = lastFind.wholeWord};
+  PlatformDialogAnswer answer;
+  answer.text = buffer;
+  answer.capacity = sizeof buffer;
+  PlatformRunDialog(d, answer);
+  if (!answer.confirmed) return;
   std::string what;
-  FromUtf8Lossy(answer.text, Language.currentCodePage, what);
+  FromUtf8Lossy(std::string_view(answer.text, answer.length), Language.currentCodePage, what);
   if (what.size() > 127) what.resize(127);  // the dialog's buffer
   lastFind.what = what;
   lastFind.matchCase = answer.matchCase;

@@ -44,6 +44,15 @@ void Answer(const PlatformDialog& d, const DialogAnswer& given, PlatformDialogAn
     else a.button = CancelButtonOf(d);
     return;
   }
+  if (d.kind == DialogKind::Find) {
+    // Only a find answer finds; anything else closes it.
+    if (kind != DialogAnswerKind::Find) return;
+    a.confirmed = true;
+    a.matchCase = given.matchCase;
+    a.wholeWord = given.wholeWord;
+    SetDialogAnswerText(a, given.text.data(), uint32_t(given.text.size()));
+    return;
+  }
   // Other dialogs know only their OK and cancel buttons.
   if (kind == DialogAnswerKind::Button)
     kind = given.button == DialogButton::Ok ? DialogAnswerKind::Ok : DialogAnswerKind::Cancel;

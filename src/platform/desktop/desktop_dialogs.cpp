@@ -1,10 +1,16 @@
 #include "platform/desktop/desktop_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -42,6 +48,38 @@ void RunInput(const PlatformDialog& d, PlatformDialogAnswer& a) {
   if (box.exec() != QDialog::Accepted) return;
   a.confirmed = true;
   Give(a, box.textValue());
+}
+
+// Find in a rich-text control: the text (128 characters), match case and
+// whole word; Find Next closes it with the choices.
+void RunFind(const PlatformDialog& d, PlatformDialogAnswer& a) {
+  QDialog box(OwnerWidget());
+  box.setWindowTitle(QStringLiteral("Find"));
+  auto* layout = new QGridLayout(&box);
+  auto* what = new QLineEdit(Q(d.text), &box);
+  what->setMaxLength(127);
+  auto* matchCase = new QCheckBox(QStringLiteral("Match &case"), &box);
+  auto* wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), &box);
+  matchCase->setChecked(d.matchCase);
+  wholeWord->setChecked(d.wholeWord);
+  auto* buttons = new QDialogButtonBox(Qt::Vertical, &box);
+  QPushButton* next = buttons->addButton(QStringLiteral("&Find Next"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  next->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  QObject::connect(what, &QLineEdit::textChanged, next, [next](const QString& t) { next->setEnabled(!t.isEmpty()); });
+  next->setEnabled(!what->text().isEmpty());
+  layout->addWidget(new QLabel(QStringLiteral("Fi&nd what:"), &box), 0, 0);
+  layout->addWidget(what, 0, 1);
+  layout->addWidget(matchCase, 1, 0, 1, 2);
+  layout->addWidget(wholeWord, 2, 0, 1, 2);
+  layout->addWidget(buttons, 0, 2, 3, 1);
+  if (box.exec() != QDialog::Accepted) return;
+  a.confirmed = true;
+  a.matchCase = matchCase->isChecked();
+  a.wholeWord = wholeWord->isChecked();
+  Give(a, what->text());
 }
 
 // The system's masks as Qt's: "*.*" means every file.
@@ -131,6 +169,7 @@ void RunDesktopDialog(const PlatformDialog& dialog, PlatformDialogAnswer& answer
     case DialogKind::Open:
     case DialogKind::Save: RunFile(dialog, answer); break;
     case DialogKind::Message: RunMessage(dialog, answer); break;
+    case DialogKind::Find: RunFind(dialog, answer); break;
   }
 }
 
