@@ -7,6 +7,7 @@ the projection (near * (a + 1), near * (1/a + 1), w = z), and the view
 rectangle in field squares. Silhouettes must match within a pixel, flat
 colours exactly, blended and fogged colours within 2 steps. The model
 never looks at the runtime's output."""
+import base64
 import math
 import os
 import subprocess
@@ -156,8 +157,8 @@ def read_png(path):
     return out.reshape(h, w, 3)
 
 
-def run(tobik, name, body, ticks=3):
-    text = "main\n  local\n    number o\n  code\n" + "".join("    " + line + "\n" for line in body.splitlines())
+def run(tobik, name, body, ticks=3, globals_=""):
+    text = globals_ + "main\n  local\n    number o\n  code\n" + "".join("    " + line + "\n" for line in body.splitlines())
     text += "    wait\n" * ticks
     work = tempfile.mkdtemp(prefix="render3d-")
     path = os.path.join(work, name + ".tobs")
@@ -356,6 +357,61 @@ def wireframe(tobik):
           "wireframe: the inside is empty")
 
 
+def terrain_positions(w, h, heights):
+    """A terrain's quads: the stored grid has the last row first and each
+    row's first value again at its end, so it joins when repeated."""
+    stored = [heights[h - 1 if r == 0 else r - 1] + [heights[h - 1 if r == 0 else r - 1][0]] for r in range(h + 1)]
+    pos, faces = [], []
+    for r in range(h):
+        for c in range(w):
+            x0, x1 = -0.5 + c / w, -0.5 + (c + 1) / w
+            z0, z1 = -0.5 + r / h, -0.5 + (r + 1) / h
+            b = len(pos)
+            for gc, gr, x, z in ((c, r, x0, z0), (c, r + 1, x0, z1), (c + 1, r + 1, x1, z1), (c + 1, r, x1, z0)):
+                pos.append((x, stored[gr][gc], z))
+            faces += [(b, b + 1, b + 2), (b, b + 2, b + 3)]
+    return pos, faces
+
+
+def terrain(tobik):
+    # Hills from a map's square parameters, untextured and unlit, seen from
+    # above and behind: the ground's outline against the sky (the horizon
+    # of its far edge and the relief), the ground's colour inside it.
+    w, h = 4, 3
+    params = [0, 250, 1023, 120, 600, 40, 900, 300, 0, 750, 500, 1000]
+    heights = [[float(np.float32((params[r * w + c] & 1023) * 0.001)) for c in range(w)] for r in range(h)]
+    record = struct.pack("<ii", w, h) + b"".join(struct.pack("<iI", 0, p) for p in params)
+    # The program's first map is the field: a plain one of the usual size.
+    field = struct.pack("<ii", 15, 10) + struct.pack("<iI", 0, 0) * 150
+    globals_ = ("global\n  icon c0 = fill 2\n  picture none\n  map field = bytes \"%s\"\n"
+                "  map ground = bytes \"%s\"\n" % (base64.b64encode(field).decode(), base64.b64encode(record).decode()))
+    colour, back = 0x30A050, 0xF0C080
+    body = lines("$o\n  d3d_terrain_map\n    $ground", element("d3d_texture", "$none"),
+                 element("d3d_lighting", "false"), element("d3d_back_color", back), element("d3d_color", colour),
+                 element("d3d_scale_x", 4), element("d3d_scale_y", 1.5), element("d3d_scale_z", 4),
+                 element("d3d_object_id", 1), element("d3d_trans_y", 2.5), element("d3d_rotate_x", 0.45),
+                 "d3d_view")
+    img = run(tobik, "terrain", body, globals_=globals_)
+    if img is None:
+        return
+    pos, faces = terrain_positions(w, h, heights)
+    cam = obj((0, 2.5, -5), (0.45, 0, 0))
+    tris, _ = screen_triangles(pos, faces, obj(scale=(4, 1.5, 4)).local(), camera_view(cam), View())
+    # Culling 1 (the default): faces wound counter-clockwise as seen are
+    # left out, as where a steep slope turns away from the camera.
+    shown = [t for t in tris if winding_seen(t) <= 0]
+    check(len(shown) < len(tris), "terrain: the model turns a face away")
+    mask = coverage(shown)
+    silhouette_case(img, mask, colour_rgb(colour), colour_rgb(back), "terrain")
+    # The sky above the far edge, the ground below the near one.
+    rows = np.where(mask.any(axis=1))[0]
+    check(rows.size and rows[0] > 0 and rows[-1] < FIELD_H - 1, "terrain: the ground lies inside the view")
+    if rows.size:
+        check(np.array_equal(img[max(rows[0] - 3, 0), FIELD_W // 2], colour_rgb(back)), "terrain: sky above")
+        cx, cy = np.mean(np.argwhere(mask), axis=0)[::-1].astype(int)
+        check(np.array_equal(img[cy, cx], colour_rgb(colour)), "terrain: the ground's colour")
+
+
 def main():
     tobik = os.path.abspath(sys.argv[1])
     flat_cube(tobik, 2)
@@ -365,6 +421,7 @@ def main():
     transparency(tobik, 8)
     fog(tobik)
     wireframe(tobik)
+    terrain(tobik)
     if failures:
         print("%d checks failed" % len(failures))
         sys.exit(1)
