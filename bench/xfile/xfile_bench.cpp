@@ -24,6 +24,19 @@ namespace {
 
 constexpr int kColumns = 250, kRows = 200;  // quads
 
+// The grid's quads, for the mesh and again for its normals.
+void AddFaces(std::string& s, const char* indent) {
+  char b[160];
+  s += indent + std::to_string(kColumns * kRows) + ";\n";
+  for (int z = 0; z < kRows; ++z)
+    for (int x = 0; x < kColumns; ++x) {
+      int a = z * (kColumns + 1) + x;
+      std::snprintf(b, sizeof b, "%s4;%d,%d,%d,%d;%c\n", indent, a, a + kColumns + 1, a + kColumns + 2, a + 1,
+                    z == kRows - 1 && x == kColumns - 1 ? ';' : ',');
+      s += b;
+    }
+}
+
 std::string GridFile() {
   std::string s = "xof 0302txt 0032\nMaterial Grey { 0.5;0.5;0.5;1.0;; 8.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; }\n";
   s += "Frame Grid {\n FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,-1.0,0.0,1.0;; }\n Mesh Ground {\n";
@@ -37,27 +50,13 @@ std::string GridFile() {
                     z == kRows && x == kColumns ? ';' : ',');
       s += b;
     }
-  s += "  " + std::to_string(quads) + ";\n";
-  for (int z = 0; z < kRows; ++z)
-    for (int x = 0; x < kColumns; ++x) {
-      int a = z * (kColumns + 1) + x;
-      std::snprintf(b, sizeof b, "  4;%d,%d,%d,%d;%c\n", a, a + kColumns + 1, a + kColumns + 2, a + 1,
-                    z == kRows - 1 && x == kColumns - 1 ? ';' : ',');
-      s += b;
-    }
+  AddFaces(s, "  ");
   s += "  MeshNormals {\n   " + std::to_string(vertices) + ";\n";
   for (int i = 0; i < vertices; ++i) {
     std::snprintf(b, sizeof b, "   0.000000;1.000000;0.000000;%c\n", i + 1 == vertices ? ';' : ',');
     s += b;
   }
-  s += "   " + std::to_string(quads) + ";\n";
-  for (int z = 0; z < kRows; ++z)
-    for (int x = 0; x < kColumns; ++x) {
-      int a = z * (kColumns + 1) + x;
-      std::snprintf(b, sizeof b, "   4;%d,%d,%d,%d;%c\n", a, a + kColumns + 1, a + kColumns + 2, a + 1,
-                    z == kRows - 1 && x == kColumns - 1 ? ';' : ',');
-      s += b;
-    }
+  AddFaces(s, "   ");
   s += "  }\n  MeshTextureCoords {\n   " + std::to_string(vertices) + ";\n";
   for (int z = 0; z <= kRows; ++z)
     for (int x = 0; x <= kColumns; ++x) {

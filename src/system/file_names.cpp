@@ -209,6 +209,13 @@ bool TrimAsWindows(std::string& name) {
 
 }  // namespace
 
+Text TrimmedName(const Text& name) {
+  Text out = name;
+  out.TrimLeft();
+  out.TrimRight();
+  return out;
+}
+
 std::string ResolveFileName(const Text& name) {
   // A zero byte would end the path early, naming another file.
   if (name.View().find('\0') != std::string_view::npos) return "";

@@ -20,6 +20,10 @@ void SetCurrentDrive(char letter);
 // The folder a drive letter stands for.
 std::string DriveFolder(char letter);
 
+// A name or mask as given, without the spaces and control characters
+// around it.
+Text TrimmedName(const Text& name);
+
 // The path of a program's file name (a text in the current code page); the
 // one way from a program's names to paths.
 std::string ResolveFileName(const Text& name);

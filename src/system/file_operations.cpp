@@ -17,13 +17,6 @@ namespace tobik {
 
 namespace {
 
-Text Trimmed(const Text& t) {
-  Text out = t;
-  out.TrimLeft();
-  out.TrimRight();
-  return out;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool Facts(const std::string& path, FileFacts& facts) { return !path.empty() && PlatformFileFacts(path, facts); }
@@ -49,7 +42,7 @@ std::string WithoutClimbs(const std::string& path) {
 }  // namespace
 
 bool CreateFileNamed(const Text& given) {
-  Text name = Trimmed(given);
+  Text name = TrimmedName(given);
   std::string_view v = name.View();
   if (v.empty() || IsSeparator(v.back())) return false;
   CloseFiles();
@@ -78,7 +71,7 @@ bool CreateDirectoryNamed(const Text& given) {
 }
 
 bool DeleteNamed(const Text& given) {
-  Text name = Trimmed(given);
+  Text name = TrimmedName(given);
   if (name.Length() == 0) return false;
   CloseFiles();
   std::string path = ResolveFileName(name);
@@ -90,7 +83,7 @@ bool DeleteNamed(const Text& given) {
 }
 
 bool ExistsNamed(const Text& given) {
-  Text name = Trimmed(given);
+  Text name = TrimmedName(given);
   std::string_view v = name.View();
   if (IsDriveName(v)) return DrivePresent(v[0], false);
   if (v.size() == 3 && IsDriveName(v.substr(0, 2)) && IsSeparator(v[2])) return DrivePresent(v[0], true);
@@ -102,12 +95,12 @@ bool ListFiles(const Text& masks, Text& list) {
   std::string out;
   bool ok = true;
   std::string_view all = masks.View();
-  if (Trimmed(masks).Length() == 0) all = "*.*";
+  if (TrimmedName(masks).Length() == 0) all = "*.*";
   size_t start = 0;
   while (start <= all.size()) {
     size_t semicolon = all.find(';', start);
     if (semicolon == std::string_view::npos) semicolon = all.size();
-    Text mask = Trimmed(Text(all.substr(start, semicolon - start)));
+    Text mask = TrimmedName(Text(all.substr(start, semicolon - start)));
     start = semicolon + 1;
     if (mask.Length() == 0) continue;
     FoundFiles found;

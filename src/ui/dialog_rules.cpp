@@ -6,17 +6,11 @@
 
 #include "engine/operands.h"
 #include "platform/platform_dialogs.h"
+#include "system/file_names.h"
 
 namespace tobik {
 
 namespace {
-
-Text Trimmed(const Text& t) {
-  Text r = t;
-  r.TrimLeft();
-  r.TrimRight();
-  return r;
-}
 
 Text Upper(const Text& t) {
   Text r = t;
@@ -50,7 +44,7 @@ Text RemoveFileNameChars(const Text& name) {
 
 FileDialogSetup WorkOutFileDialog(const Text& names, const Text& masks, const Text& initialName, const Text& allFiles) {
   FileDialogSetup s;
-  Text initial = RemoveFileNameChars(Trimmed(initialName));
+  Text initial = RemoveFileNameChars(TrimmedName(initialName));
   std::string_view v = initial.View();
   size_t slash = v.rfind('\\');
   size_t fileStart = 0;
@@ -74,10 +68,10 @@ FileDialogSetup WorkOutFileDialog(const Text& names, const Text& masks, const Te
   int32_t count = std::max({names.LineCount(), masks.LineCount(), 1});
   for (int32_t i = 0; i < count; ++i) {
     FileFilter f;
-    f.name = Trimmed(names.Line(i));
+    f.name = TrimmedName(names.Line(i));
     if (f.name.Length() == 0) f.name = Text::Concat(allFiles, " (*.*)");
     std::string m;
-    Text line = Trimmed(masks.Line(i));
+    Text line = TrimmedName(masks.Line(i));
     for (char c : line.View())
       if (c != ' ') m += c;
     size_t first = m.find_first_not_of(';');
@@ -103,7 +97,7 @@ FileDialogSetup WorkOutFileDialog(const Text& names, const Text& masks, const Te
 }
 
 Text TypedFileName(const FileDialogSetup& setup, const Text& typed) {
-  Text name = Trimmed(typed);
+  Text name = TrimmedName(typed);
   if (name.Length() == 0) name = setup.name;
   if (name.Length() == 0) return Text();  // nothing to confirm
   std::string_view v = name.View();
